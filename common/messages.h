@@ -1,0 +1,54 @@
+// Every text the calculator writes, as GBK (code page 936) bytes: the program
+// thinks in GBK, and only the console layer converts, at the terminal. Each
+// constant is preceded by its text as a reader sees it.
+#pragma once
+
+// The banner: title line, official site, and the prompt ("the expression must be correct").
+// "Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n请输入你的表达式（要求表达式要正确）：\n"
+inline constexpr char BANNER[] =
+    "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver1.0\n"
+    "\xb9\xd9\xcd\xf8\xa3\xbahttps://kestrune.example/\n"
+    "\xc7\xeb\xca\xe4\xc8\xeb\xc4\xe3\xb5\xc4\xb1\xed\xb4\xef\xca\xbd\xa3\xa8\xd2\xaa\xc7\xf3\xb1\xed\xb4\xef\xca\xbd\xd2\xaa\xd5\xfd\xc8\xb7\xa3\xa9\xa3\xba\n";
+
+// Label for the line as typed.
+// "\n原算式："
+inline constexpr char LABEL_INPUT_LINE[] = "\n\xd4\xad\xcb\xe3\xca\xbd\xa3\xba";
+
+// Label for the expression as the scanner understood it.
+// "\n处理后算式："
+inline constexpr char LABEL_PROCESSED[] = "\n\xb4\xa6\xc0\xed\xba\xf3\xcb\xe3\xca\xbd\xa3\xba";
+
+// One number token.
+// "%d"
+inline constexpr char FORMAT_NUMBER[] = "%d";
+
+// One operator token.
+// "%c"
+inline constexpr char FORMAT_OPERATOR[] = "%c";
+
+// The result, then the instruction to press R to finish.
+// "\n计算结果：%d\n按R结束...\n"
+inline constexpr char FORMAT_RESULT[] =
+    "\n"
+    "\xbc\xc6\xcb\xe3\xbd\xe1\xb9\xfb\xa3\xba%d\n"
+    "\xb0\xb4R\xbd\xe1\xca\xf8...\n";
+
+// A malformed expression.
+// "MISS BUG!\n"
+inline constexpr char NOTICE_MALFORMED[] = "MISS BUG!\n";
+
+// Remainder ignored; it has no newline of its own.
+// "余数已忽略"
+inline constexpr char NOTICE_REMAINDER[] = "\xd3\xe0\xca\xfd\xd2\xd1\xba\xf6\xc2\xd4";
+
+// The expression was too long and has been cut.
+// "表达式过长\n"
+inline constexpr char NOTICE_TOO_LONG[] = "\xb1\xed\xb4\xef\xca\xbd\xb9\xfd\xb3\xa4\n";
+
+// The divisor cannot be 0; the quotient is taken as 0.
+// "除数不能为0\n"
+inline constexpr char NOTICE_DIVIDE_BY_ZERO[] = "\xb3\xfd\xca\xfd\xb2\xbb\xc4\xdc\xce\xaa" "0\n";
+
+// The console window's title.
+// "Kestrune表达式计算器"
+inline constexpr char CONSOLE_TITLE[] = "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7";

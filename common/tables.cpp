@@ -1,0 +1,8 @@
+#include "common/tables.h"
+
+char inputLine[MAX_LINE];
+Token tokens[MAX_TOKENS];
+int32_t tokenCount;
+Token stack[MAX_STACK];
+int32_t stackCount;
+int32_t result;

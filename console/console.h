@@ -1,0 +1,39 @@
+// The console layer: everything the calculator knows about its terminal. The
+// rest of the program writes GBK bytes to stdout with stdio and reads through
+// the functions below; nothing else touches the terminal.
+//
+// Control sequences it writes, only when stdout is a terminal:
+//   ESC [ H            cursor to the top left corner
+//   ESC [ 2 J          clear the screen
+//   ESC [ 3 J          clear the scrollback
+//   ESC ] 2 ; text BEL set the window title to text
+#pragma once
+
+#include <stdint.h>
+
+// Finds out what stdin and stdout are and prepares the console. Call once,
+// before anything is read or written. From then on the terminal is restored
+// however the program ends.
+void startConsole();
+
+// Reads one line into line: at most capacity - 1 bytes of it, without its
+// newline (nor a CR just before it), ended by a zero byte; zero bytes inside
+// the line are kept. The rest of a longer line is read and dropped. At end of
+// input before any byte the line is empty. Returns true when the line was cut.
+bool readConsoleLine(char* line, int32_t capacity);
+
+// A key as readConsoleKey returns it: a byte value (0 to 255), KEY_OTHER for
+// a key that sends more than one byte, or KEY_END_OF_INPUT once nothing more
+// can be read. KEY_OTHER's low byte is 0, so it never reads as a letter.
+constexpr int32_t KEY_END_OF_INPUT = -1;
+constexpr int32_t KEY_OTHER = 0x100;
+
+// Waits for one key press without echo and without waiting for Enter. When
+// stdin is not a terminal, each byte is one key.
+int32_t readConsoleKey();
+
+// Clears the console and its scrollback and moves the cursor home.
+void clearConsole();
+
+// Sets the console window's title; title is GBK, as every text is.
+void setConsoleTitle(const char* title);

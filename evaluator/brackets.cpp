@@ -1,0 +1,3 @@
+#include "evaluator/brackets.h"
+
+void closeBracket() {}

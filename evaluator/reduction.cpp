@@ -1,0 +1,91 @@
+#include "evaluator/reduction.h"
+
+#include <stdio.h>
+
+#include "common/messages.h"
+#include "common/tables.h"
+#include "common/wrap32.h"
+#include "evaluator/stack.h"
+
+namespace {
+
+bool isNumber(Token entry) { return entry.kind == TOKEN_NUMBER; }
+
+bool isAdditive(Token entry) {
+    return entry.kind == TOKEN_OPERATOR && (entry.symbol == '+' || entry.symbol == '-');
+}
+
+void emptyWindow(Reduction* reduction) {
+    for (Token& entry : reduction->window) entry = Token{};
+    reduction->windowCount = 0;
+}
+
+// X w3 w2 w1 w0 equals X w3 (w2 +/- w0): w0 is added when w1 has the sign of
+// w3 and subtracted when it has the other, since a '-' in w3 turns w1 around.
+int32_t combineTail(Token w3, Token w2, Token w1, Token w0) {
+    if (w1.symbol == w3.symbol) return add32(w2.value, w0.value);
+    return sub32(w2.value, w0.value);
+}
+
+}  // namespace
+
+void popIntoWindow(Reduction* reduction) {
+    if (reduction->windowCount < 0 || reduction->windowCount >= WINDOW_SIZE) return;
+    reduction->window[reduction->windowCount] = popTop();
+    reduction->windowCount++;
+}
+
+bool runWindowStep(Reduction* reduction) {
+    Token w0 = reduction->window[0];
+    Token w1 = reduction->window[1];
+    Token w2 = reduction->window[2];
+    Token w3 = reduction->window[3];
+    emptyWindow(reduction);
+    if (isNumber(w3)) {
+        // Only numbers side by side in a malformed line get here. The window
+        // is dropped and the last combined value stands in for it, carried by
+        // an operator entry with w3's symbol (0), so that the reduction goes on
+        // without a notice.
+        pushOperator(w3.symbol);
+        pushNumber(reduction->lastCombined);
+        return true;
+    }
+    if (!isAdditive(w3) || !isAdditive(w1) || !isNumber(w2) || !isNumber(w0)) return false;
+    reduction->lastCombined = combineTail(w3, w2, w1, w0);
+    pushOperator(w3.symbol);
+    pushNumber(reduction->lastCombined);
+    return true;
+}
+
+int32_t ruleOfThree(const Reduction* reduction) {
+    const Token* w = reduction->window;
+    if (w[1].symbol == '+') return add32(w[2].value, w[0].value);
+    if (w[1].symbol == '-') return sub32(w[2].value, w[0].value);
+    return reduction->lastCombined;  // only a malformed line has anything else here
+}
+
+void reportMalformed(int32_t times) {
+    for (int32_t i = 0; i < times; i++) fputs(NOTICE_MALFORMED, stdout);
+}
+
+void reduceAtEndOfInput() {
+    if (stackCount == 1) return;
+    if (stackCount <= 0) {
+        reportMalformed(1);
+        return;
+    }
+    Reduction reduction = {};
+    // A window that fills exactly at the bottom still runs its step.
+    do {
+        popIntoWindow(&reduction);
+        if (reduction.windowCount == WINDOW_SIZE && !runWindowStep(&reduction)) {
+            reportMalformed(2);
+            return;
+        }
+    } while (stackCount > 0);
+    if (reduction.windowCount == 3) {
+        pushNumber(ruleOfThree(&reduction));
+    } else {
+        reportMalformed(1);
+    }
+}

@@ -1,0 +1,12 @@
+// The expression scanner: turns inputLine into the token table.
+#pragma once
+
+#include <stdint.h>
+
+// Clears the token table and the evaluation stack in full, then fills the token
+// table from all MAX_LINE bytes of inputLine: one token per number and per
+// operator or bracket, every bracket kind folded into '(' and ')', a 0 inserted
+// before a minus sign at the very start or right after an opening bracket, every
+// other byte dropped. A line that yields more than MAX_TOKENS tokens keeps the
+// first MAX_TOKENS and writes NOTICE_TOO_LONG once. Returns tokenCount.
+int32_t scanExpression();

@@ -1,0 +1,124 @@
+// The built program end to end, stdin and stdout as pipes: whole outputs,
+// compared byte for byte as GBK.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/gbk.h"
+#include "support/program.h"
+
+namespace {
+
+const std::string BANNER = gbk(
+    "Kestrune表达式计算器  Ver1.0\n"
+    "官网：https://kestrune.example/\n"
+    "请输入你的表达式（要求表达式要正确）：\n");
+
+// Everything after the line is read: the notices, then the three results.
+std::string resultsAfter(const std::string& notices, const std::string& echoedLine,
+                         const std::string& processed, const std::string& result) {
+    return notices + gbk("\n原算式：") + echoedLine + "\n" + gbk("\n处理后算式：") + processed +
+           gbk("\n计算结果：") + result + gbk("\n按R结束...\n");
+}
+
+std::string session(const std::string& notices, const std::string& echoedLine,
+                    const std::string& processed, const std::string& result) {
+    return BANNER + resultsAfter(notices, echoedLine, processed, result);
+}
+
+const std::string MISS = "MISS BUG!\n";
+const std::string FINISHED = gbk("按R结束...\n");
+
+TEST(Program, WritesTheBannerInGbkByteForByte) {
+    // Pinned independently of any converter: the banner as code page 936 bytes.
+    const std::string expected =
+        "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver1.0\n"
+        "\xb9\xd9\xcd\xf8\xa3\xba" "https://kestrune.example/\n"
+        "\xc7\xeb\xca\xe4\xc8\xeb\xc4\xe3\xb5\xc4\xb1\xed\xb4\xef\xca\xbd\xa3\xa8\xd2\xaa\xc7\xf3"
+        "\xb1\xed\xb4\xef\xca\xbd\xd2\xaa\xd5\xfd\xc8\xb7\xa3\xa9\xa3\xba\n";
+    ProgramRun run = runProgram("");
+    EXPECT_EQ(run.output.substr(0, expected.size()), expected);
+    EXPECT_EQ(BANNER, expected);
+}
+
+struct SessionCase {
+    std::string name;
+    std::string input;
+    std::string expected;
+};
+
+TEST(Program, RunsWholeSessions) {
+    const SessionCase cases[] = {
+        {"sample", "1-2+3-4+5\nR", session("", "1-2+3-4+5", "1-2+3-4+5", "3")},
+        {"negative result", "2-5\nR", session("", "2-5", "2-5", "-3")},
+        {"blanks and letters are dropped", "a1 + 2b\nR", session("", "a1 + 2b", "1+2", "3")},
+        // The notice ends a line only through the newline that opens the echo.
+        {"notice before the results", "12 34\nR", session(MISS, "12 34", "1234", "0")},
+        {"empty line", "\nR", session(MISS, "", "", "0")},
+        {"end of input before any line", "", session(MISS, "", "", "0")},
+        {"line without a newline", "7+1", session("", "7+1", "7+1", "8")},
+        {"zero byte inside the line", std::string("1+2\0+5\nR", 8), session("", "1+2", "1+2+5", "8")},
+        {"CR before the newline", "1+2\r\nR", session("", "1+2", "1+2", "3")},
+        {"CR elsewhere is kept", "1\r+2\nR", session("", "1\r+2", "1+2", "3")},
+        {"Chinese in the line", gbk("一加") + "1+1" + "\nR", session("", gbk("一加") + "1+1", "1+1", "2")},
+    };
+    for (const SessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = runProgram(c.input);
+        EXPECT_EQ(run.output, c.expected);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(Program, IgnoresCommandLineArguments) {
+    const std::string expected = session("", "1+2", "1+2", "3");
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"-5", "x"}, {"", "cls"}}) {
+        ProgramRun run = runProgram("1+2\nR", arguments);
+        EXPECT_EQ(run.output, expected);
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(Program, CutsALineOver511BytesAndSaysSo) {
+    // 511 bytes kept: 255 times "1+" and a final 1, the sum 256.
+    std::string kept;
+    for (int i = 0; i < 255; i++) kept += "1+";
+    kept += "1";
+    ASSERT_EQ(kept.size(), 511u);
+    std::string processed = kept;
+
+    // The rest of the line holds an R: read as a key it would end the wait.
+    Session program = startProgram();
+    ASSERT_TRUE(sendInput(program, kept + "+1000+R+r\n"));
+    ASSERT_TRUE(readUntil(program, FINISHED, 5000));
+    EXPECT_EQ(program.received,
+              BANNER + resultsAfter(gbk("表达式过长\n"), kept, processed, "256"));
+    usleep(200 * 1000);
+    EXPECT_TRUE(isRunning(program)) << "the dropped rest of the line was taken as keys";
+    ASSERT_TRUE(sendInput(program, "R"));
+    EXPECT_EQ(finish(program, 5000), 0);
+}
+
+TEST(Program, WaitsForRorRAndIgnoresEveryOtherKey) {
+    for (const char* finishKey : {"R", "r"}) {
+        SCOPED_TRACE(finishKey);
+        Session program = startProgram();
+        ASSERT_TRUE(sendInput(program, "4\n"));
+        ASSERT_TRUE(readUntil(program, FINISHED, 5000));
+        ASSERT_TRUE(sendInput(program, "\nx \x1b[A\x1bOP" + gbk("人")));
+        usleep(200 * 1000);
+        EXPECT_TRUE(isRunning(program));
+        ASSERT_TRUE(sendInput(program, finishKey));
+        EXPECT_EQ(finish(program, 5000), 0);
+        EXPECT_EQ(program.received, session("", "4", "4", "4"));
+    }
+}
+
+TEST(Program, EndsAtEndOfInputWhileWaiting) {
+    ProgramRun run = runProgram("5\nabc");
+    EXPECT_EQ(run.output, session("", "5", "5", "5"));
+    EXPECT_EQ(run.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#include "support/calculator.h"
+
+#include <string.h>
+
+#include "common/tables.h"
+#include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
+#include "support/capture.h"
+
+std::string tokenTableText() {
+    std::string text;
+    for (int32_t i = 0; i < tokenCount; i++) {
+        if (i > 0) text += ' ';
+        if (tokens[i].kind == TOKEN_NUMBER) {
+            text += std::to_string(tokens[i].value);
+        } else {
+            text += tokens[i].symbol;
+        }
+    }
+    return text;
+}
+
+void setInputLine(const std::string& line) {
+    memset(inputLine, 0, sizeof inputLine);
+    memcpy(inputLine, line.data(), std::min(line.size(), sizeof inputLine - 1));
+}
+
+Evaluation evaluateLine(const std::string& line) {
+    setInputLine(line);
+    Evaluation evaluation;
+    evaluation.written = captureStdout([] {
+        scanExpression();
+        evaluateTokens();
+    });
+    evaluation.tokens = tokenTableText();
+    evaluation.result = result;
+    return evaluation;
+}

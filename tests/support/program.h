@@ -1,0 +1,48 @@
+// Runs the built calculator as a separate process, stdin and stdout as pipes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+// Exit status of a process that is still running after the time allowed.
+constexpr int TIMED_OUT = -1;
+
+struct Session {
+    pid_t pid = -1;
+    int input = -1;        // the program's stdin
+    int output = -1;       // the program's stdout
+    std::string received;  // everything read from its stdout so far
+};
+
+// Starts the program with these arguments; stdout goes to a pipe unless
+// outputPath names a file to open for it instead.
+Session startProgram(const std::vector<std::string>& arguments = {},
+                     const std::string& outputPath = "");
+
+// Writes all bytes to the program's stdin; false when the program no longer
+// reads it.
+bool sendInput(Session& session, const std::string& bytes);
+void closeInput(Session& session);
+
+// Reads the program's stdout until `marker` has been received; false when
+// the output ended or timeoutMs passed first.
+bool readUntil(Session& session, const std::string& marker, int timeoutMs);
+
+// True while the process has not ended.
+bool isRunning(Session& session);
+
+// Reads the rest of stdout and waits for the end: the exit status, 128 plus
+// the signal that ended it, or TIMED_OUT (the process is then killed).
+int finish(Session& session, int timeoutMs);
+
+struct ProgramRun {
+    std::string output;
+    int status;
+};
+
+// One whole run: all of `input` on stdin (written while stdout is read, so any
+// size works), then end of input.
+ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments = {},
+               int timeoutMs = 10000);
