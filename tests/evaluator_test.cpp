@@ -80,6 +80,117 @@ TEST(Evaluator, TakesTheLastCombinedValueWhereNumbersStandSideBySide) {
     expectEvaluations(std::begin(cases), std::end(cases));
 }
 
+const std::string REMAINDER = "余数已忽略";
+const std::string DIVIDE_BY_ZERO = "除数不能为0\n";
+constexpr int32_t INT32_LOWEST = -2147483647 - 1;
+
+TEST(Evaluator, MultipliesAndDividesBeforeAddingAndSubtracting) {
+    const EvaluationCase cases[] = {
+        {"2*3*4", "", 24},
+        {"1+2*3-4/2", "", 5},
+        {"6/3", "", 2},
+        {"7/2", REMAINDER, 3},
+        {"-7/2", REMAINDER, -3},  // 0 - 7 / 2: truncated toward zero
+        {"100/7/2", REMAINDER, 7},
+        {"100/3/3", REMAINDER, 11},  // 33/3 leaves no remainder
+        {"8/2*(1+1)", "", 8},
+        {"2*(3+4)*5", "", 70},
+        {"2*(3*(4))", "", 24},  // every closing bracket runs its own deferred check
+        {"2*((3))", "", 6},
+        {"9/(2)", "", 4},  // a division after a bracket drops its remainder silently
+        {"(9)/2", REMAINDER, 4},
+        {"(0-9)/2", REMAINDER, -4},
+        {"2*", "", 0},  // the cleared entry after the last token is the number 0
+        {"65536*65536", "", 0},
+        {"46341*46341", "", -2147479015},
+        {"(0-65536)*(65536)", "", 0},
+    };
+    expectEvaluations(std::begin(cases), std::end(cases));
+}
+
+TEST(Evaluator, DividesByZeroWithANoticeAndAQuotientOf0) {
+    const EvaluationCase cases[] = {
+        {"7/0", DIVIDE_BY_ZERO, 0},
+        {"7/", DIVIDE_BY_ZERO, 0},
+        {"1+8/0*5", DIVIDE_BY_ZERO, 1},
+        {"9/(1-1)", DIVIDE_BY_ZERO, 0},
+        {"2/()", MISS + DIVIDE_BY_ZERO, 0},  // the '(' left by the notice has the value 0
+        {"5/0/0", DIVIDE_BY_ZERO + DIVIDE_BY_ZERO, 0},
+    };
+    expectEvaluations(std::begin(cases), std::end(cases));
+}
+
+TEST(Evaluator, WrapsTheOneQuotientThat32BitsCannotHold) {
+    // 2147483648 reads as -2^31 and 4294967295 as -1.
+    const EvaluationCase cases[] = {
+        {"2147483648/4294967295", "", INT32_LOWEST},
+        {"2147483648/(0-1)", "", INT32_LOWEST},
+        {"(0-2147483647-1)/(4294967295)", "", INT32_LOWEST},
+        {"2147483648/(0-2)", "", 1073741824},
+        {"7/4294967295", "", -7},
+    };
+    expectEvaluations(std::begin(cases), std::end(cases));
+}
+
+TEST(Evaluator, ReducesBracketsOfAnyKindAndDepth) {
+    const EvaluationCase cases[] = {
+        {"(5)", "", 5},
+        {"((1+2))", "", 3},
+        {"(1+2+3)", "", 6},
+        {"(1-2+3)", "", 2},
+        {"(1-2-3-4-5)", "", -13},
+        {"[1+2]*{3-1}", "", 6},
+        {"{1+2]", "", 3},
+        {"1-(2-3)", "", 2},
+        {"(-(-3))", "", 3},
+        {"-5+(-2)", "", -7},
+        {"-3*[2+1]", "", -9},
+        {"2*(1-2-3)+1", "", -7},
+        {"((((((((((7))))))))))", "", 7},
+        {"10-(2*(3-(4/(5-3))))", "", 8},
+    };
+    expectEvaluations(std::begin(cases), std::end(cases));
+}
+
+TEST(Evaluator, ReportsBrokenBracketsAndCarriesOn) {
+    const EvaluationCase cases[] = {
+        {"()", MISS, 0},
+        {"2*()+5", MISS, 5},  // the '*' takes the '(' left behind as its 0
+        {"(+)", MISS, 0},
+        {"(+1)", MISS, 0},
+        {"(+1+2)", MISS, 0},
+        {"(1+2+)", MISS, 0},
+        {"(+1+)", "", 0},
+        {"(1 2 3)", "", 0},
+        {"(1 2 3+4+5)", "", 9},
+        {"(2*3", MISS, 0},
+        {"(2*3+4", MISS + MISS, 0},
+        {"2*-3", MISS, 0},
+        // No '(' anywhere: nothing is popped and the walk goes on.
+        {"1+2)", MISS, 3},
+        {"(1+2))", MISS, 3},
+        {")5", MISS, 5},
+        {"3+(*(5)+1)", MISS, 4},
+        // No left operand for a leading '*' or '/'.
+        {"*5", MISS, 0},
+        {"/5+1", MISS, 0},
+        {"*(5)", MISS, 0},
+    };
+    expectEvaluations(std::begin(cases), std::end(cases));
+}
+
+TEST(Evaluator, GivesAMultiplicationInTheLastEntryOfAFullTableTheRightOperand0) {
+    // "-" and 254 times "1+" then "5*": 511 bytes and exactly 512 tokens,
+    // the last of them the '*'.
+    std::string line = "-";
+    for (int i = 0; i < 254; i++) line += "1+";
+    line += "5*";
+    Evaluation evaluation = evaluateLine(line);
+    ASSERT_EQ(tokenCount, MAX_TOKENS);
+    EXPECT_EQ(evaluation.written, "");
+    EXPECT_EQ(evaluation.result, 252);  // 0 - 1 + 253 ones + 5*0
+}
+
 TEST(Evaluator, NeverChangesTheTokenTable) {
     Evaluation evaluation = evaluateLine("1+2 3-(4");
     EXPECT_EQ(evaluation.tokens, "1 + 2 3 - ( 4");
