@@ -61,6 +61,12 @@ TEST(Program, RunsWholeSessions) {
         {"CR before the newline", "1+2\r\nR", session("", "1+2", "1+2", "3")},
         {"CR elsewhere is kept", "1\r+2\nR", session("", "1\r+2", "1+2", "3")},
         {"Chinese in the line", gbk("一加") + "1+1" + "\nR", session("", gbk("一加") + "1+1", "1+1", "2")},
+        {"brackets folded", "[1+2]\nR", session("", "[1+2]", "(1+2)", "3")},
+        {"inserted zeros", "-5+(-2)\nR", session("", "-5+(-2)", "0-5+(0-2)", "-7")},
+        {"the road of one expression", "-3*[2+1]\nR", session("", "-3*[2+1]", "0-3*(2+1)", "-9")},
+        {"division by zero", "7/0+1\nR", session(gbk("除数不能为0\n"), "7/0+1", "7/0+1", "1")},
+        {"broken bracket", "2*()+5\nR", session(MISS, "2*()+5", "2*()+5", "5")},
+        {"unopened bracket", "1+2)\nR", session(MISS, "1+2)", "1+2)", "3")},
     };
     for (const SessionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,6 +74,18 @@ TEST(Program, RunsWholeSessions) {
         EXPECT_EQ(run.output, c.expected);
         EXPECT_EQ(run.status, 0);
     }
+}
+
+TEST(Program, ShowsSixLinesAfterARemainderNotice) {
+    // The notice has no newline of its own: the one that opens the echo ends it.
+    ProgramRun run = runProgram("7/2\nR");
+    EXPECT_EQ(run.output, BANNER + gbk("余数已忽略\n"
+                                       "原算式：7/2\n"
+                                       "\n"
+                                       "处理后算式：7/2\n"
+                                       "计算结果：3\n"
+                                       "按R结束...\n"));
+    EXPECT_EQ(run.status, 0);
 }
 
 TEST(Program, IgnoresCommandLineArguments) {
