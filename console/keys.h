@@ -1,0 +1,24 @@
+// Telling whole keys apart in what a terminal sends. A key that sends several
+// bytes (an arrow, a function key, a character of several bytes) is one key:
+// checked byte by byte, xterm's F3, ESC O R, would read as an R.
+//
+// The sequences read as one key each:
+//   ESC [ parameters intermediates final   CSI: arrows, Home, End, Insert,
+//                                          Delete, PgUp, PgDn, F1-F12, with
+//                                          modifiers, as in ESC [ 1 ; 2 R
+//   ESC O parameters final                 SS3: F1-F4 and arrows, as in ESC O R
+//   ESC [ [ letter                         the Linux console's F1-F5
+//   ESC ESC ...                            Alt with one of the above
+//   ESC character                          Alt with a character
+//   ESC                                    Esc alone, once nothing follows in time
+#pragma once
+
+#include <stdint.h>
+
+#include "console/charset.h"
+
+// How many of the `available` bytes make up the first key, for a terminal in
+// `charset`. Returns 0 when those bytes could still grow into a longer key and
+// moreMayCome; otherwise at least 1.
+int32_t measureKey(const unsigned char* bytes, int32_t available, Charset charset,
+                   bool moreMayCome);
