@@ -1,0 +1,171 @@
+// The console layer's pure parts: telling whole keys apart, and converting
+// between GBK and the terminal's character set.
+#include <stdlib.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "console/charset.h"
+#include "console/keys.h"
+#include "support/gbk.h"
+
+namespace {
+
+std::string shown(const std::string& bytes) {
+    std::string text;
+    for (unsigned char c : bytes) {
+        char hex[8];
+        snprintf(hex, sizeof hex, "\\x%02x", c);
+        text += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c)) : hex;
+    }
+    return text;
+}
+
+struct KeyCase {
+    std::string bytes;
+    Charset charset;
+    bool moreMayCome;
+    int32_t length;  // of the first key; 0 means "wait for more"
+};
+
+int32_t measure(const KeyCase& c) {
+    return measureKey(reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                      static_cast<int32_t>(c.bytes.size()), c.charset, c.moreMayCome);
+}
+
+TEST(Keys, ReadsEachSequenceAsOneKey) {
+    const KeyCase cases[] = {
+        {"R", CHARSET_UTF8, true, 1},
+        {"rR", CHARSET_UTF8, true, 1},
+        {"\x1b[A", CHARSET_UTF8, true, 3},        // Up
+        {"\x1b[AR", CHARSET_UTF8, true, 3},       // Up, then a real R
+        {"\x1bOA", CHARSET_UTF8, true, 3},        // Up in application mode
+        {"\x1bOR", CHARSET_UTF8, true, 3},        // F3: its last byte is an R
+        {"\x1b[1;2R", CHARSET_UTF8, true, 6},     // Shift+F3
+        {"\x1bO2R", CHARSET_UTF8, true, 4},       // Shift+F3 in SS3 form
+        {"\x1b[13;5r", CHARSET_UTF8, true, 7},    // anything ending in r
+        {"\x1b[2~", CHARSET_UTF8, true, 4},       // Insert
+        {"\x1b[3;5~", CHARSET_UTF8, true, 6},     // Ctrl+Delete
+        {"\x1b[5~\x1b[6~", CHARSET_UTF8, true, 4},  // PgUp, then PgDn
+        {"\x1b[24;8~", CHARSET_UTF8, true, 7},    // Ctrl+Alt+Shift+F12
+        {"\x1b[H", CHARSET_UTF8, true, 3},        // Home
+        {"\x1b[[A", CHARSET_UTF8, true, 4},       // F1 on the Linux console
+        {"\x1b\x1b[A", CHARSET_UTF8, true, 4},    // Alt+Up
+        {"\x1bR", CHARSET_UTF8, true, 2},         // Alt+R
+        {"\x1b" "a", CHARSET_UTF8, true, 2},      // Alt+a
+        {"\x1b\x1b", CHARSET_UTF8, false, 2},     // Alt+Esc
+        {"\x1b[\n", CHARSET_UTF8, true, 2},       // a broken sequence ends early
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(shown(c.bytes));
+        EXPECT_EQ(measure(c), c.length);
+    }
+}
+
+TEST(Keys, WaitsForTheRestOfAKeyOnlyWhileMoreMayCome) {
+    const KeyCase cases[] = {
+        {"\x1b", CHARSET_UTF8, true, 0},
+        {"\x1b", CHARSET_UTF8, false, 1},  // a lone Esc
+        {"\x1b[", CHARSET_UTF8, true, 0},
+        {"\x1b[1;2", CHARSET_UTF8, true, 0},
+        {"\x1b[1;2", CHARSET_UTF8, false, 5},
+        {"\x1bO", CHARSET_UTF8, true, 0},
+        {"\x1b[[", CHARSET_UTF8, true, 0},
+        {"\xe4\xba", CHARSET_UTF8, true, 0},
+        {"\xe4\xba", CHARSET_UTF8, false, 2},
+        {"\x81", CHARSET_GBK, true, 0},
+        {"\x81", CHARSET_GBK, false, 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(shown(c.bytes) + (c.moreMayCome ? ", more may come" : ", no more"));
+        EXPECT_EQ(measure(c), c.length);
+    }
+}
+
+TEST(Keys, ReadsEachCharacterAsOneKeyInTheTerminalsCharacterSet) {
+    const KeyCase cases[] = {
+        {"\xe4\xba\xba", CHARSET_UTF8, true, 3},      // 人
+        {"\xf0\x9f\x98\x80", CHARSET_UTF8, true, 4},  // an emoji
+        {"\xe4R", CHARSET_UTF8, true, 1},             // a broken character gives up its R
+        {"\xff", CHARSET_UTF8, true, 1},
+        {gbk("丷"), CHARSET_GBK, true, 2},  // 81 52: the second byte is an R
+        {gbk("乺"), CHARSET_GBK, true, 2},  // 81 72: the second byte is an r
+        {"\x81\x30\x81\x30", CHARSET_GBK, true, 4},  // a four-byte GB18030 character
+        {"\x81\n", CHARSET_GBK, true, 1},
+        {"\x1b\x81R", CHARSET_GBK, true, 3},  // Alt with 丷
+        {"\x81R", CHARSET_UTF8, true, 1},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(shown(c.bytes));
+        EXPECT_EQ(measure(c), c.length);
+    }
+}
+
+TEST(Charset, KnowsTheGbkFamilyAndTakesALocaleWithoutOneAsUtf8) {
+    for (const char* name : {"GBK", "gbk", "GB18030", "GB2312", "CP936", "EUC-CN"}) {
+        EXPECT_EQ(classifyCodeset(name), CHARSET_GBK) << name;
+    }
+    for (const char* name : {"UTF-8", "utf8"}) EXPECT_EQ(classifyCodeset(name), CHARSET_UTF8) << name;
+    for (const char* name : {"ISO-8859-1", "BIG5", "EUC-JP"}) {
+        EXPECT_EQ(classifyCodeset(name), CHARSET_OTHER) << name;
+    }
+    for (const char* locale : {"C", "POSIX", "C.UTF-8", "no_SUCH.locale"}) {
+        setenv("LC_ALL", locale, 1);
+        EXPECT_STREQ(terminalCodeset(), "UTF-8") << locale;
+    }
+    unsetenv("LC_ALL");
+}
+
+void append(const char* bytes, size_t length, void* context) {
+    static_cast<std::string*>(context)->append(bytes, length);
+}
+
+// Converts the pieces one call each, then ends the stream.
+std::string convertPieces(const char* from, const char* to, const std::vector<std::string>& pieces) {
+    Transcoder transcoder;
+    EXPECT_TRUE(openTranscoder(&transcoder, from, to));
+    std::string out;
+    for (const std::string& piece : pieces) {
+        transcode(&transcoder, piece.data(), piece.size(), append, &out);
+    }
+    finishTranscoding(&transcoder, append, &out);
+    return out;
+}
+
+TEST(Charset, NeverGarblesACharacterSplitAcrossTwoWrites) {
+    const std::string text = u8"Kestrune表达式计算器\n计算结果：-7\n";
+    const std::string bytes = gbk(text);
+    for (size_t cut = 0; cut <= bytes.size(); cut++) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(convertPieces("GBK", "UTF-8", {bytes.substr(0, cut), bytes.substr(cut)}), text);
+    }
+    const std::string typed = u8"1+1 一二";
+    for (size_t cut = 0; cut <= typed.size(); cut++) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(convertPieces("UTF-8", "GBK", {typed.substr(0, cut), typed.substr(cut)}),
+                  gbk(typed));
+    }
+}
+
+TEST(Charset, PutsOneQuestionMarkForEachCharacterItCannotConvert) {
+    struct ConversionCase {
+        const char* from;
+        const char* to;
+        std::string in;
+        std::string out;
+    };
+    const ConversionCase cases[] = {
+        {"UTF-8", "GBK", u8"1\U0001F600+2", "1?+2"},           // GBK has no emoji
+        {"UTF-8", "GBK", "1\xff+2", "1?+2"},                   // no UTF-8 at all
+        {"UTF-8", "GBK", "7\xe4\xba", "7?"},                   // cut short by the end
+        {"GBK", "UTF-8", "\xb1\n", "?\n"},                     // a lead byte, then no trail
+        {"GBK", "ISO-8859-1", gbk(u8"表达式") + "+1", "???+1"},  // one "?" per character
+    };
+    for (const ConversionCase& c : cases) {
+        SCOPED_TRACE(shown(c.in) + " from " + c.from + " to " + c.to);
+        EXPECT_EQ(convertPieces(c.from, c.to, {c.in}), c.out);
+    }
+}
+
+}  // namespace

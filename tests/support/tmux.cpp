@@ -1,0 +1,103 @@
+#include "support/tmux.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace {
+
+// Runs a program and returns its stdout.
+std::string capture(const std::vector<std::string>& words, const std::string& stdinPath = "") {
+    int out[2];
+    pipe2(out, O_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (!stdinPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
+    }
+    std::vector<std::string> copy = words;
+    std::vector<char*> argv;
+    for (std::string& word : copy) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char chunk[4096];
+    for (ssize_t count; (count = read(out[0], chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<size_t>(count));
+    }
+    close(out[0]);
+    if (spawned == 0) waitpid(pid, nullptr, 0);
+    return text;
+}
+
+std::string withoutNewline(std::string text) {
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    return text;
+}
+
+}  // namespace
+
+std::string Terminal::tmux(const std::vector<std::string>& arguments) const {
+    std::vector<std::string> words = {"tmux", "-L", socket, "-f", "/dev/null"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return capture(words);
+}
+
+std::string Terminal::screen() const { return tmux({"capture-pane", "-p", "-t", "test"}); }
+
+std::string Terminal::everything() const {
+    return tmux({"capture-pane", "-p", "-S", "-", "-t", "test"});
+}
+
+std::string Terminal::title() const {
+    return withoutNewline(tmux({"display-message", "-p", "-t", "test", "#{pane_title}"}));
+}
+
+std::string Terminal::settings() const { return withoutNewline(capture({"stty", "-g"}, tty)); }
+
+void Terminal::type(const std::string& text) const { tmux({"send-keys", "-t", "test", "-l", text}); }
+
+void Terminal::press(const std::vector<std::string>& keys) const {
+    std::vector<std::string> arguments = {"send-keys", "-t", "test"};
+    arguments.insert(arguments.end(), keys.begin(), keys.end());
+    tmux(arguments);
+}
+
+bool Terminal::waitFor(const std::string& text, int timeoutMs) const {
+    for (int waited = 0; waited < timeoutMs; waited += 20) {
+        if (screen().find(text) != std::string::npos) return true;
+        usleep(20 * 1000);
+    }
+    return screen().find(text) != std::string::npos;
+}
+
+int Terminal::foregroundChild() const {
+    std::string shell = withoutNewline(tmux({"display-message", "-p", "-t", "test", "#{pane_pid}"}));
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = 0;
+    children >> pid;
+    return pid;
+}
+
+Terminal startTerminal(const std::string& name) {
+    Terminal terminal;
+    terminal.socket = "kestrune-test-" + name + "-" + std::to_string(getpid());
+    terminal.tmux({"new-session", "-d", "-s", "test", "-x", "100", "-y", "30",
+                   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' "
+                   "bash --norc --noprofile --noediting -i"});
+    terminal.tty = withoutNewline(terminal.tmux({"display-message", "-p", "-t", "test", "#{pane_tty}"}));
+    terminal.waitFor("$");
+    return terminal;
+}
+
+void stopTerminal(const Terminal& terminal) { terminal.tmux({"kill-server"}); }

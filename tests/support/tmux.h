@@ -1,0 +1,33 @@
+// A real terminal for the acceptance tests: a tmux server of the test's own,
+// with one pane that runs an interactive shell in a UTF-8 locale.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Terminal {
+    std::string socket;  // the tmux server's own socket name
+    std::string tty;     // the pane's terminal device
+
+    // Runs a tmux command against this server; returns what it printed.
+    std::string tmux(const std::vector<std::string>& arguments) const;
+
+    std::string screen() const;      // the visible pane, as text
+    std::string everything() const;  // the pane with its scrollback
+    std::string title() const;
+    std::string settings() const;    // `stty -g` of the pane's terminal
+
+    void type(const std::string& text) const;               // literal text
+    void press(const std::vector<std::string>& keys) const;  // tmux key names
+
+    // Waits until the visible pane shows `text`; false after timeoutMs.
+    bool waitFor(const std::string& text, int timeoutMs = 5000) const;
+
+    // The process the shell is running in the foreground, if any: its pid.
+    int foregroundChild() const;
+};
+
+// Starts a fresh tmux server with a shell (no line editing, so that the
+// shell leaves the terminal's settings alone) in a 100x30 pane.
+Terminal startTerminal(const std::string& name);
+void stopTerminal(const Terminal& terminal);

@@ -1,0 +1,163 @@
+// The calculator in a real terminal emulator: tmux runs it in a pane with a
+// UTF-8 locale, types at it, and reads the screen.
+#include <signal.h>
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/tmux.h"
+
+namespace {
+
+const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
+const std::string FINISHED = u8"按R结束...";
+
+class InTerminal : public testing::Test {
+protected:
+    void SetUp() override {
+        terminal = startTerminal(testing::UnitTest::GetInstance()->current_test_info()->name());
+        before = terminal.settings();
+        ASSERT_FALSE(before.empty()) << "cannot read the pane's terminal settings";
+    }
+    void TearDown() override { stopTerminal(terminal); }
+
+    // Starts the calculator from the shell, which says how it ended.
+    void startCalculator() {
+        terminal.type(std::string(KESTRUNE_BINARY) + "; echo \"ended: $?\"");
+        terminal.press({"Enter"});
+        ASSERT_TRUE(terminal.waitFor(PROMPT)) << terminal.screen();
+    }
+
+    // Enters a line and waits for the results.
+    void enterLine(const std::string& line) {
+        terminal.type(line);
+        terminal.press({"Enter"});
+        ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
+    }
+
+    // The shell has a child while the calculator runs, stopped or not.
+    bool stillWaiting() {
+        usleep(300 * 1000);
+        return terminal.foregroundChild() != 0;
+    }
+
+    bool waitForTheEnd() {
+        for (int waited = 0; waited < 5000; waited += 20) {
+            if (terminal.foregroundChild() == 0) return true;
+            usleep(20 * 1000);
+        }
+        return false;
+    }
+
+    Terminal terminal;
+    std::string before;  // the terminal's settings before the calculator ran
+};
+
+TEST_F(InTerminal, ShowsChineseTextsClearsTheScreenAndSetsTheTitle) {
+    startCalculator();
+    std::string banner = terminal.screen();
+    EXPECT_NE(banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" +
+                          PROMPT),
+              std::string::npos)
+        << banner;
+
+    enterLine(u8"1+2*3 一二");
+    std::string results = terminal.screen();
+    EXPECT_NE(results.find(u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n" + FINISHED),
+              std::string::npos)
+        << results;
+    EXPECT_EQ(terminal.everything().find(u8"官网"), std::string::npos)
+        << "the banner is still on the screen or in the scrollback";
+    EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
+
+    terminal.press({"r"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0"));
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(InTerminal, EndsOnlyAtRAndEchoesNoKey) {
+    startCalculator();
+    enterLine("40+2");
+    terminal.type("xyz 5");
+    terminal.press({"Up", "Down", "Left", "Right", "Home", "End", "IC", "DC", "PPage", "NPage",
+                    "Escape", "Enter", "Tab", "BSpace"});
+    for (int f = 1; f <= 12; f++) terminal.press({"F" + std::to_string(f)});
+    terminal.press({"S-F3", "C-F3", "M-r", "M-R", "C-Up", "S-Right"});
+    terminal.type(u8"一丷");  // the second character's GBK bytes end in an R
+    EXPECT_TRUE(stillWaiting()) << terminal.screen();
+    std::string screen = terminal.screen();
+    EXPECT_EQ(screen.find("xyz"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(u8"一丷"), std::string::npos) << screen;
+
+    terminal.press({"r"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(InTerminal, EndsAtTheFirstRInAPastedText) {
+    startCalculator();
+    enterLine("6/2");
+    terminal.type("abc" "R");
+    EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(InTerminal, KeepsAKeyTypedAheadOfTheWait) {
+    startCalculator();
+    // The r arrives while the line is still being handled, before the wait.
+    terminal.type("2*21");
+    terminal.press({"Enter", "r"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(u8"计算结果：42"), std::string::npos);
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(InTerminal, RestoresTheTerminalWhenASignalEndsIt) {
+    struct Ending {
+        const char* name;
+        int signal;  // sent from outside, or 0 for Ctrl-C typed in the pane
+    };
+    for (Ending ending : {Ending{"Ctrl-C", 0}, Ending{"SIGTERM", SIGTERM}, Ending{"SIGHUP", SIGHUP}}) {
+        SCOPED_TRACE(ending.name);
+        terminal.press({"C-l"});
+        terminal.type("clear");
+        terminal.press({"Enter"});
+        startCalculator();
+        enterLine("1");
+        if (ending.signal == 0) {
+            terminal.press({"C-c"});
+        } else {
+            ASSERT_GT(terminal.foregroundChild(), 0);
+            kill(terminal.foregroundChild(), ending.signal);
+        }
+        EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
+        // An interactive shell drops the rest of a command list that Ctrl-C ended.
+        if (ending.signal != 0) {
+            EXPECT_TRUE(terminal.waitFor("ended: " + std::to_string(128 + ending.signal)));
+        }
+        EXPECT_EQ(terminal.settings(), before);
+    }
+}
+
+TEST_F(InTerminal, SuspendsWithTheTerminalRestoredAndResumesInTheWait) {
+    startCalculator();
+    enterLine("3-4");
+    terminal.press({"C-z"});
+    ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+
+    terminal.type("fg");
+    terminal.press({"Enter"});
+    usleep(300 * 1000);
+    terminal.type("qwe");
+    EXPECT_TRUE(stillWaiting());
+    EXPECT_EQ(terminal.screen().find("qwe"), std::string::npos) << "echo is back on after fg";
+
+    terminal.press({"R"});
+    EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+}  // namespace
