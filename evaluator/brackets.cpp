@@ -9,25 +9,21 @@ namespace {
 
 bool isOpeningBracket(Token entry) { return entry.kind == TOKEN_OPERATOR && entry.symbol == '('; }
 
-// Looks down from the top, so that the usual case, a '(' close below the top,
-// costs little.
-bool stackHoldsOpeningBracket() {
-    for (int32_t depth = 0; depth < stackCount; depth++) {
-        if (isOpeningBracket(entryBelowTop(depth))) return true;
+// How far below the top the nearest '(' lies (0 is the top), or -1 when there
+// is none. It looks down from the top: the usual '(' lies close below it.
+int32_t depthOfOpeningBracket() {
+    int32_t top = (stackCount < MAX_STACK ? stackCount : MAX_STACK) - 1;
+    for (int32_t i = top; i >= 0; i--) {
+        if (isOpeningBracket(stack[i])) return top - i;
     }
-    return false;
+    return -1;
 }
 
 // ( v ): the number takes the place of the pair.
-bool closeSimpleBracket() {
-    if (stackCount < 2 || entryBelowTop(0).kind != TOKEN_NUMBER ||
-        !isOpeningBracket(entryBelowTop(1))) {
-        return false;
-    }
+void closeSimpleBracket() {
     int32_t value = popTop().value;
     popTop();
     pushNumber(value);
-    return true;
 }
 
 // Reduces the chain above the nearest '(' and puts its value in place of the
@@ -55,12 +51,17 @@ void reduceBackToOpeningBracket() {
 }  // namespace
 
 void closeBracket() {
+    int32_t depth = depthOfOpeningBracket();
     // Popping down to the bottom in search of a '(' would only throw the
     // expression away.
-    if (!stackHoldsOpeningBracket()) {
+    if (depth < 0) {
         reportMalformed(1);
         return;
     }
-    if (!closeSimpleBracket()) reduceBackToOpeningBracket();
+    if (depth == 1 && entryBelowTop(0).kind == TOKEN_NUMBER) {
+        closeSimpleBracket();
+    } else {
+        reduceBackToOpeningBracket();
+    }
     runDeferredCheck();
 }

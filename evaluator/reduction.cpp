@@ -29,12 +29,6 @@ int32_t combineTail(Token w3, Token w2, Token w1, Token w0) {
 
 }  // namespace
 
-void popIntoWindow(Reduction* reduction) {
-    if (reduction->windowCount < 0 || reduction->windowCount >= WINDOW_SIZE) return;
-    reduction->window[reduction->windowCount] = popTop();
-    reduction->windowCount++;
-}
-
 bool runWindowStep(Reduction* reduction) {
     Token w0 = reduction->window[0];
     Token w1 = reduction->window[1];

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include "common/token.h"
+#include "evaluator/stack.h"
 
 constexpr int32_t WINDOW_SIZE = 4;
 
@@ -18,7 +19,11 @@ struct Reduction {
 };
 
 // Pops the top of the stack into the next free place of the window.
-void popIntoWindow(Reduction* reduction);
+inline void popIntoWindow(Reduction* reduction) {
+    if (reduction->windowCount < 0 || reduction->windowCount >= WINDOW_SIZE) return;
+    reduction->window[reduction->windowCount] = popTop();
+    reduction->windowCount++;
+}
 
 // Run when the window is full. For the tail X w3 w2 w1 w0 of a chain it
 // pushes w3 and a number such that X w3 number means the same, and empties

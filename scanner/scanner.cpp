@@ -19,14 +19,6 @@ bool tokensDropped;
 // byte of a multi-byte character is never a digit.
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-bool opensBracket(unsigned char c) { return c == '(' || c == '[' || c == '{'; }
-
-bool closesBracket(unsigned char c) { return c == ')' || c == ']' || c == '}'; }
-
-bool isArithmeticOperator(unsigned char c) {
-    return c == '+' || c == '-' || c == '*' || c == '/';
-}
-
 void clearTables() {
     memset(tokens, 0, sizeof tokens);
     memset(stack, 0, sizeof stack);
@@ -38,7 +30,7 @@ void clearTables() {
 
 // Appends a token, or drops it once the table is full: the table is never
 // written past its end.
-void appendToken(Token token) {
+inline void appendToken(Token token) {
     if (tokenCount < MAX_TOKENS) {
         tokens[tokenCount] = token;
         tokenCount++;
@@ -67,33 +59,60 @@ void scanDigit(unsigned char c, bool prevIsDigit, bool nextIsDigit) {
     numberAccumulator = 0;
 }
 
-// Classifies the byte at position p on its own, looking only at its neighbours.
-void scanByte(int32_t p) {
-    unsigned char c = static_cast<unsigned char>(inputLine[p]);
-    bool prevIsDigit = p > 0 && isDigit(static_cast<unsigned char>(inputLine[p - 1]));
-    bool hasNext = p + 1 < MAX_LINE;
-    unsigned char next = hasNext ? static_cast<unsigned char>(inputLine[p + 1]) : 0;
+// Most of the buffer is the zero bytes after a short line; they contribute
+// nothing, and the scan steps over them a word at a time.
+constexpr int32_t ZERO_RUN = 8;
 
-    if (isDigit(c)) {
-        scanDigit(c, prevIsDigit, hasNext && isDigit(next));
-    } else if (isArithmeticOperator(c)) {
-        appendOperator(static_cast<char>(c));
-    } else if (closesBracket(c)) {
-        appendOperator(')');
-    } else if (opensBracket(c)) {
-        appendOperator('(');
-        if (hasNext && next == '-') appendNumber(0);  // "(-5" means "(0-5"
+bool isZeroRun(const unsigned char* bytes) {
+    uint64_t word;
+    memcpy(&word, bytes, sizeof word);
+    return word == 0;
+}
+
+// Classifies one byte on its own, knowing only its neighbours. Every byte not
+// listed (blanks, letters, zero bytes, GBK bytes) is dropped.
+void scanByte(unsigned char c, bool prevIsDigit, unsigned char next) {
+    switch (c) {
+        case '0': case '1': case '2': case '3': case '4':
+        case '5': case '6': case '7': case '8': case '9':
+            scanDigit(c, prevIsDigit, isDigit(next));
+            break;
+        case '+': case '-': case '*': case '/': case ')':
+            appendOperator(static_cast<char>(c));
+            break;
+        case ']': case '}':
+            appendOperator(')');
+            break;
+        case '(': case '[': case '{':
+            appendOperator('(');
+            if (next == '-') appendNumber(0);  // "(-5" means "(0-5"
+            break;
+        default:
+            break;
     }
-    // Every other byte (blanks, letters, zero bytes, GBK bytes) is dropped.
 }
 
 }  // namespace
 
 int32_t scanExpression() {
     clearTables();
-    if (inputLine[0] == '-') appendNumber(0);  // "-5" means "0-5"
+    const unsigned char* line = reinterpret_cast<const unsigned char*>(inputLine);
+    if (line[0] == '-') appendNumber(0);  // "-5" means "0-5"
     // All MAX_LINE bytes, not only those before the first zero byte: text after
     // a zero byte inside the line is part of the expression.
-    for (int32_t p = 0; p < MAX_LINE; p++) scanByte(p);
+    bool prevIsDigit = false;  // before the first byte there is none
+    for (int32_t p = 0; p < MAX_LINE;) {
+        unsigned char c = line[p];
+        if (c == 0 && p + ZERO_RUN <= MAX_LINE && isZeroRun(line + p)) {
+            prevIsDigit = false;
+            p += ZERO_RUN;
+            continue;
+        }
+        // Past the buffer's end there is no next byte; 0 stands for it, which
+        // is neither a digit nor '-'.
+        scanByte(c, prevIsDigit, p + 1 < MAX_LINE ? line[p + 1] : 0);
+        prevIsDigit = isDigit(c);
+        p++;
+    }
     return tokenCount;
 }
