@@ -110,3 +110,8 @@ void finishTranscoding(Transcoder* transcoder, EmitBytes emit, void* context) {
     iconv(transcoder->encoder, nullptr, nullptr, &out, &outLeft);
     if (outLeft < sizeof reset) emit(reset, sizeof reset - outLeft, context);
 }
+
+void closeTranscoder(Transcoder* transcoder) {
+    iconv_close(transcoder->decoder);
+    iconv_close(transcoder->encoder);
+}

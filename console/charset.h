@@ -42,3 +42,5 @@ void transcode(Transcoder* transcoder, const char* bytes, size_t length, EmitByt
 
 // Ends the stream: a character still incomplete becomes '?'.
 void finishTranscoding(Transcoder* transcoder, EmitBytes emit, void* context);
+
+void closeTranscoder(Transcoder* transcoder);

@@ -130,6 +130,7 @@ std::string convertPieces(const char* from, const char* to, const std::vector<st
         transcode(&transcoder, piece.data(), piece.size(), append, &out);
     }
     finishTranscoding(&transcoder, append, &out);
+    closeTranscoder(&transcoder);
     return out;
 }
 
