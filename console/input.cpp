@@ -109,6 +109,12 @@ void startTerminalInput(const char* codeset) {
                    openTranscoder(&lineTranscoder, codeset, PROGRAM_CHARSET);
 }
 
+void restartInput() {
+    pendingStart = 0;
+    pendingEnd = 0;
+    inputEnded = false;
+}
+
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
     LineBuffer line = {bytes, capacity, 0, false};
