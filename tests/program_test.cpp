@@ -1,9 +1,13 @@
 // The built program end to end, stdin and stdout as pipes: whole outputs,
 // compared byte for byte as GBK.
+#include <unistd.h>
+
+#include <random>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/program.h"
 
@@ -137,6 +141,96 @@ TEST(Program, EndsAtEndOfInputWhileWaiting) {
     ProgramRun run = runProgram("5\nabc");
     EXPECT_EQ(run.output, session("", "5", "5", "5"));
     EXPECT_EQ(run.status, 0);
+}
+
+// --- Bad input: every run ends by itself, with status 0 and the right result.
+
+constexpr int BOUND_MS = 10000;
+
+// 255 times "1+" and a 1: the 511 bytes that a longer "1+1+..." line keeps.
+std::string keptOfOnePlusOne() {
+    std::string kept;
+    for (int i = 0; i < 255; i++) kept += "1+";
+    return kept + "1";
+}
+
+std::string onePlusOne(size_t bytes) {
+    std::string line;
+    while (line.size() < bytes) line += "1+";
+    return line;
+}
+
+TEST(BadInput, CutsHugeLinesWithOrWithoutANewline) {
+    const std::string kept = keptOfOnePlusOne();
+    const std::string expected =
+        BANNER + resultsAfter(gbk("表达式过长\n"), kept, kept, "256");
+    for (const std::string& input :
+         {onePlusOne(10 * 1000 * 1000) + "\nR", onePlusOne(10 * 1000), onePlusOne(512)}) {
+        SCOPED_TRACE(input.size());
+        ProgramRun run = runProgram(input, {}, BOUND_MS);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, expected);
+    }
+}
+
+TEST(BadInput, EndsWithTheRightResultOnRandomBytes) {
+    std::mt19937 random(7);
+    std::string input(1000 * 1000, '\0');
+    for (char& byte : input) byte = static_cast<char>(random());
+    ProgramRun run = runProgram(input, {}, BOUND_MS);
+    EXPECT_EQ(run.status, 0);
+
+    // The line is everything before the first newline, less a CR just before it.
+    std::string line = input.substr(0, input.find('\n'));
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Evaluation evaluation = evaluateLine(line);
+    const std::string ending = gbk("\n计算结果：") + std::to_string(evaluation.result) + "\n" + FINISHED;
+    ASSERT_GE(run.output.size(), ending.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending);
+    EXPECT_EQ(run.output.substr(0, BANNER.size()), BANNER);
+}
+
+TEST(BadInput, EndsWhereverTheInputIsCut) {
+    const std::string whole = "12+34\nR";
+    const struct {
+        std::string notices, line, result;
+    } expected[] = {
+        {MISS, "", "0"},     {"", "1", "1"},        {"", "12", "12"},     {MISS, "12+", "0"},
+        {"", "12+3", "15"},  {"", "12+34", "46"},   {"", "12+34", "46"},  {"", "12+34", "46"},
+    };
+    for (size_t cut = 0; cut <= whole.size(); cut++) {
+        SCOPED_TRACE(cut);
+        ProgramRun run = runProgram(whole.substr(0, cut), {}, BOUND_MS);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.output, session(expected[cut].notices, expected[cut].line, expected[cut].line,
+                                      expected[cut].result));
+    }
+}
+
+TEST(BadInput, RunsWithNoStdinAtAll) {
+    Plumbing plumbing;
+    plumbing.withoutStdin = true;
+    Session program = startProgram({}, plumbing);
+    EXPECT_EQ(finish(program, BOUND_MS), 0);
+    EXPECT_EQ(program.received, session(MISS, "", "", "0"));
+}
+
+TEST(BadInput, EndsQuietlyWhenItsReaderGoesAway) {
+    Session program = startProgram();
+    close(program.output);  // nobody reads what it writes
+    program.output = -1;
+    sendInput(program, "1+1\nR");
+    closeInput(program);
+    EXPECT_EQ(finish(program, BOUND_MS), 0);
+}
+
+TEST(BadInput, EndsQuietlyWhenStdoutIsFull) {
+    Plumbing plumbing;
+    plumbing.outputPath = "/dev/full";
+    Session program = startProgram({}, plumbing);
+    sendInput(program, "1+1\nR");
+    closeInput(program);
+    EXPECT_EQ(finish(program, BOUND_MS), 0);
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ int decodeStatus(int status) {
 
 }  // namespace
 
-Session startProgram(const std::vector<std::string>& arguments, const std::string& outputPath) {
+Session startProgram(const std::vector<std::string>& arguments, const Plumbing& plumbing) {
     // A program that stops reading must fail our writes, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     int toProgram[2];
@@ -69,12 +69,17 @@ Session startProgram(const std::vector<std::string>& arguments, const std::strin
     pipe2(toProgram, O_CLOEXEC);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
-    if (outputPath.empty()) {
+    if (plumbing.withoutStdin) {
+        posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
+    }
+    if (plumbing.outputPath.empty()) {
         pipe2(fromProgram, O_CLOEXEC);
         posix_spawn_file_actions_adddup2(&actions, fromProgram[1], STDOUT_FILENO);
     } else {
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputPath.c_str(), O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, plumbing.outputPath.c_str(),
+                                         O_WRONLY, 0);
     }
     std::vector<std::string> words = {KESTRUNE_BINARY};
     words.insert(words.end(), arguments.begin(), arguments.end());

@@ -16,10 +16,16 @@ struct Session {
     std::string received;  // everything read from its stdout so far
 };
 
-// Starts the program with these arguments; stdout goes to a pipe unless
-// outputPath names a file to open for it instead.
+// How the program's stdin and stdout are set up.
+struct Plumbing {
+    std::string outputPath;  // a file to open as stdout instead of a pipe
+    bool withoutStdin = false;  // start with no file descriptor 0 at all
+};
+
+// Starts the program with these arguments, stdin and stdout pipes unless
+// `plumbing` says otherwise.
 Session startProgram(const std::vector<std::string>& arguments = {},
-                     const std::string& outputPath = "");
+                     const Plumbing& plumbing = {});
 
 // Writes all bytes to the program's stdin; false when the program no longer
 // reads it.
