@@ -1,0 +1,27 @@
+// Runs the scan and evaluation of one benchmark line once, inside a function
+// of its own, so that `valgrind --tool=callgrind --toggle-collect=scanAndEvaluate`
+// counts exactly the instructions they take.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "bench/lines.h"
+#include "common/tables.h"
+#include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
+
+__attribute__((noinline)) void scanAndEvaluate() {
+    scanExpression();
+    evaluateTokens();
+}
+
+int main(int argc, char** argv) {
+    int which = argc > 1 ? atoi(argv[1]) : 0;
+    if (which < 0 || which >= static_cast<int>(sizeof BENCH_LINES / sizeof BENCH_LINES[0])) return 2;
+    const std::string& text = BENCH_LINES[which].text;
+    memcpy(inputLine, text.data(), text.size());
+    if (!freopen("/dev/null", "w", stdout)) return 1;
+    scanAndEvaluate();
+    fprintf(stderr, "%s: %zu bytes, result %d\n", BENCH_LINES[which].name, text.size(), result);
+    return 0;
+}
