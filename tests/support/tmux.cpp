@@ -48,7 +48,10 @@ std::string withoutNewline(std::string text) {
 }  // namespace
 
 std::string Terminal::tmux(const std::vector<std::string>& arguments) const {
-    std::vector<std::string> words = {"tmux", "-L", socket, "-f", "/dev/null"};
+    // In a UTF-8 locale of its own, whatever the test's: tmux shows every other
+    // character it reports, such as the pane's title, as '_'.
+    std::vector<std::string> words = {"env", "LC_ALL=C.UTF-8", "tmux", "-u", "-L", socket,
+                                      "-f", "/dev/null"};
     words.insert(words.end(), arguments.begin(), arguments.end());
     return capture(words);
 }
