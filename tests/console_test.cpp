@@ -12,16 +12,6 @@
 
 namespace {
 
-std::string shown(const std::string& bytes) {
-    std::string text;
-    for (unsigned char c : bytes) {
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02x", c);
-        text += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c)) : hex;
-    }
-    return text;
-}
-
 struct KeyCase {
     std::string bytes;
     Charset charset;
@@ -58,7 +48,7 @@ TEST(Keys, ReadsEachSequenceAsOneKey) {
         {"\x1b[\n", CHARSET_UTF8, true, 2},       // a broken sequence ends early
     };
     for (const KeyCase& c : cases) {
-        SCOPED_TRACE(shown(c.bytes));
+        SCOPED_TRACE(shownBytes(c.bytes));
         EXPECT_EQ(measure(c), c.length);
     }
 }
@@ -78,7 +68,7 @@ TEST(Keys, WaitsForTheRestOfAKeyOnlyWhileMoreMayCome) {
         {"\x81", CHARSET_GBK, false, 1},
     };
     for (const KeyCase& c : cases) {
-        SCOPED_TRACE(shown(c.bytes) + (c.moreMayCome ? ", more may come" : ", no more"));
+        SCOPED_TRACE(shownBytes(c.bytes) + (c.moreMayCome ? ", more may come" : ", no more"));
         EXPECT_EQ(measure(c), c.length);
     }
 }
@@ -97,7 +87,7 @@ TEST(Keys, ReadsEachCharacterAsOneKeyInTheTerminalsCharacterSet) {
         {"\x81R", CHARSET_UTF8, true, 1},
     };
     for (const KeyCase& c : cases) {
-        SCOPED_TRACE(shown(c.bytes));
+        SCOPED_TRACE(shownBytes(c.bytes));
         EXPECT_EQ(measure(c), c.length);
     }
 }
@@ -164,7 +154,7 @@ TEST(Charset, PutsOneQuestionMarkForEachCharacterItCannotConvert) {
         {"GBK", "ISO-8859-1", gbk(u8"表达式") + "+1", "???+1"},  // one "?" per character
     };
     for (const ConversionCase& c : cases) {
-        SCOPED_TRACE(shown(c.in) + " from " + c.from + " to " + c.to);
+        SCOPED_TRACE(shownBytes(c.in) + " from " + c.from + " to " + c.to);
         EXPECT_EQ(convertPieces(c.from, c.to, {c.in}), c.out);
     }
 }

@@ -18,15 +18,7 @@ struct ScanCase {
     std::string tokens;  // one space between tokens
 };
 
-std::string describe(const std::string& line) {
-    std::string shown;
-    for (unsigned char c : line) {
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02x", c);
-        shown += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c)) : hex;
-    }
-    return "line: " + shown;
-}
+std::string describe(const std::string& line) { return "line: " + shownBytes(line); }
 
 TEST(Scanner, TurnsLinesIntoTokenTables) {
     const ScanCase cases[] = {

@@ -9,3 +9,7 @@ std::string gbk(const std::string& utf8);
 
 // The UTF-8 form of GBK bytes, for messages that a person reads.
 std::string utf8FromGbk(const std::string& gbkBytes);
+
+// Bytes as a test message shows them: printable ASCII as it is, every other
+// byte as \xNN.
+std::string shownBytes(const std::string& bytes);
