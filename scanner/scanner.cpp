@@ -30,7 +30,7 @@ void clearTables() {
 
 // Appends a token, or drops it once the table is full: the table is never
 // written past its end.
-inline void appendToken(Token token) {
+void appendToken(Token token) {
     if (tokenCount < MAX_TOKENS) {
         tokens[tokenCount] = token;
         tokenCount++;
