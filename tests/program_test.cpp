@@ -122,6 +122,14 @@ TEST(Program, CutsALineOver511BytesAndSaysSo) {
     EXPECT_EQ(finish(program, 5000), 0);
 }
 
+TEST(Program, DoesNotCountTheCrBeforeTheNewlineTowardTheBound) {
+    std::string kept;
+    for (int i = 0; i < 255; i++) kept += "1+";
+    kept += "1";  // 511 bytes, the most a line may have
+    ProgramRun run = runProgram(kept + "\r\nR");
+    EXPECT_EQ(run.output, session("", kept, kept, "256"));
+}
+
 TEST(Program, WaitsForRorRAndIgnoresEveryOtherKey) {
     for (const char* finishKey : {"R", "r"}) {
         SCOPED_TRACE(finishKey);
