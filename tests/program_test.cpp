@@ -33,6 +33,13 @@ std::string session(const std::string& notices, const std::string& echoedLine,
 const std::string MISS = "MISS BUG!\n";
 const std::string FINISHED = gbk("按R结束...\n");
 
+// 255 times "1+" and a 1: 511 bytes, the most a line keeps, adding up to 256.
+std::string keptOfOnePlusOne() {
+    std::string kept;
+    for (int i = 0; i < 255; i++) kept += "1+";
+    return kept + "1";
+}
+
 TEST(Program, WritesTheBannerInGbkByteForByte) {
     // Pinned independently of any converter: the banner as code page 936 bytes.
     const std::string expected =
@@ -103,19 +110,15 @@ TEST(Program, IgnoresCommandLineArguments) {
 }
 
 TEST(Program, CutsALineOver511BytesAndSaysSo) {
-    // 511 bytes kept: 255 times "1+" and a final 1, the sum 256.
-    std::string kept;
-    for (int i = 0; i < 255; i++) kept += "1+";
-    kept += "1";
+    const std::string kept = keptOfOnePlusOne();
     ASSERT_EQ(kept.size(), 511u);
-    std::string processed = kept;
 
     // The rest of the line holds an R: read as a key it would end the wait.
     Session program = startProgram();
     ASSERT_TRUE(sendInput(program, kept + "+1000+R+r\n"));
     ASSERT_TRUE(readUntil(program, FINISHED, 5000));
     EXPECT_EQ(program.received,
-              BANNER + resultsAfter(gbk("表达式过长\n"), kept, processed, "256"));
+              BANNER + resultsAfter(gbk("表达式过长\n"), kept, kept, "256"));
     usleep(200 * 1000);
     EXPECT_TRUE(isRunning(program)) << "the dropped rest of the line was taken as keys";
     ASSERT_TRUE(sendInput(program, "R"));
@@ -123,9 +126,7 @@ TEST(Program, CutsALineOver511BytesAndSaysSo) {
 }
 
 TEST(Program, DoesNotCountTheCrBeforeTheNewlineTowardTheBound) {
-    std::string kept;
-    for (int i = 0; i < 255; i++) kept += "1+";
-    kept += "1";  // 511 bytes, the most a line may have
+    const std::string kept = keptOfOnePlusOne();
     ProgramRun run = runProgram(kept + "\r\nR");
     EXPECT_EQ(run.output, session("", kept, kept, "256"));
 }
@@ -154,13 +155,6 @@ TEST(Program, EndsAtEndOfInputWhileWaiting) {
 // --- Bad input: every run ends by itself, with status 0 and the right result.
 
 constexpr int BOUND_MS = 10000;
-
-// 255 times "1+" and a 1: the 511 bytes that a longer "1+1+..." line keeps.
-std::string keptOfOnePlusOne() {
-    std::string kept;
-    for (int i = 0; i < 255; i++) kept += "1+";
-    return kept + "1";
-}
 
 std::string onePlusOne(size_t bytes) {
     std::string line;
