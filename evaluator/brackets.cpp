@@ -40,11 +40,7 @@ void reduceBackToOpeningBracket() {
             }
             return;
         }
-        popIntoWindow(&reduction);
-        if (reduction.windowCount == WINDOW_SIZE && !runWindowStep(&reduction)) {
-            reportMalformed(2);
-            return;
-        }
+        if (!popIntoReduction(&reduction)) return;
     }
 }
 

@@ -27,8 +27,17 @@ int32_t combineTail(Token w3, Token w2, Token w1, Token w0) {
     return sub32(w2.value, w0.value);
 }
 
-}  // namespace
+// Pops the top of the stack into the next free place of the window.
+void popIntoWindow(Reduction* reduction) {
+    if (reduction->windowCount < 0 || reduction->windowCount >= WINDOW_SIZE) return;
+    reduction->window[reduction->windowCount] = popTop();
+    reduction->windowCount++;
+}
 
+// Run when the window is full. For the tail X w3 w2 w1 w0 of a chain it
+// pushes w3 and a number such that X w3 number means the same, and empties
+// the window. Returns false, with the four entries lost, when the window is no
+// such tail; the caller reports that.
 bool runWindowStep(Reduction* reduction) {
     Token w0 = reduction->window[0];
     Token w1 = reduction->window[1];
@@ -51,6 +60,8 @@ bool runWindowStep(Reduction* reduction) {
     return true;
 }
 
+}  // namespace
+
 int32_t ruleOfThree(const Reduction* reduction) {
     const Token* w = reduction->window;
     if (w[1].symbol == '+') return add32(w[2].value, w[0].value);
@@ -62,6 +73,13 @@ void reportMalformed(int32_t times) {
     for (int32_t i = 0; i < times; i++) fputs(NOTICE_MALFORMED, stdout);
 }
 
+bool popIntoReduction(Reduction* reduction) {
+    popIntoWindow(reduction);
+    if (reduction->windowCount < WINDOW_SIZE || runWindowStep(reduction)) return true;
+    reportMalformed(2);
+    return false;
+}
+
 void reduceAtEndOfInput() {
     if (stackCount == 1) return;
     if (stackCount <= 0) {
@@ -71,11 +89,7 @@ void reduceAtEndOfInput() {
     Reduction reduction = {};
     // A window that fills exactly at the bottom still runs its step.
     do {
-        popIntoWindow(&reduction);
-        if (reduction.windowCount == WINDOW_SIZE && !runWindowStep(&reduction)) {
-            reportMalformed(2);
-            return;
-        }
+        if (!popIntoReduction(&reduction)) return;
     } while (stackCount > 0);
     if (reduction.windowCount == 3) {
         pushNumber(ruleOfThree(&reduction));

@@ -6,7 +6,6 @@
 #include <stdint.h>
 
 #include "common/token.h"
-#include "evaluator/stack.h"
 
 constexpr int32_t WINDOW_SIZE = 4;
 
@@ -18,18 +17,11 @@ struct Reduction {
     int32_t lastCombined;  // the combined value of the last window step
 };
 
-// Pops the top of the stack into the next free place of the window.
-inline void popIntoWindow(Reduction* reduction) {
-    if (reduction->windowCount < 0 || reduction->windowCount >= WINDOW_SIZE) return;
-    reduction->window[reduction->windowCount] = popTop();
-    reduction->windowCount++;
-}
-
-// Run when the window is full. For the tail X w3 w2 w1 w0 of a chain it
-// pushes w3 and a number such that X w3 number means the same, and empties
-// the window. Returns false, with the four entries lost, when the window is no
-// such tail; the caller reports that.
-bool runWindowStep(Reduction* reduction);
+// One step of every reduction: pops the top into the window and, once the
+// window is full, runs the window step. Returns false, having written the
+// malformed-expression notice twice, when that step fails; the reduction then
+// ends at once.
+bool popIntoReduction(Reduction* reduction);
 
 // The value of the three entries w2 w1 w0 left in the window at a
 // reduction's stopping point.
