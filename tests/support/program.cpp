@@ -6,20 +6,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "support/clock.h"
+
 extern char** environ;
 
 namespace {
-
-long long nowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
 
 void closeFd(int& fd) {
     if (fd >= 0) close(fd);
