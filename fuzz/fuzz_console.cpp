@@ -5,8 +5,8 @@
 #include <stdint.h>
 #include <stdlib.h>
 
-#include "console/charset.h"
-#include "console/keys.h"
+#include "console/posix/charset.h"
+#include "console/posix/keys.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "common/tables.h"
 #include "console/console.h"
-#include "console/input.h"
+#include "console/input_buffer.h"
 #include "evaluator/evaluator.h"
 #include "fuzz/invariants.h"
 #include "scanner/scanner.h"

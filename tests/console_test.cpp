@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/charset.h"
-#include "console/keys.h"
+#include "console/posix/charset.h"
+#include "console/posix/keys.h"
 #include "support/gbk.h"
 
 namespace {

@@ -1,3 +1,4 @@
+// Internal to the POSIX console layer.
 // The terminal's settings: saved at start, changed for the wait for keys,
 // and handed back as they were however the program ends.
 #pragma once

@@ -1,3 +1,4 @@
+// Internal to the POSIX console layer.
 // Character sets at the terminal's edge. The program thinks in GBK; a
 // terminal in another character set gets its text converted on the way out and
 // gives the user's typing converted on the way in.

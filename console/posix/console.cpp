@@ -10,9 +10,9 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "console/charset.h"
-#include "console/input.h"
-#include "console/terminal.h"
+#include "console/posix/charset.h"
+#include "console/posix/input.h"
+#include "console/posix/terminal.h"
 
 namespace {
 

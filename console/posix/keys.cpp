@@ -1,4 +1,4 @@
-#include "console/keys.h"
+#include "console/posix/keys.h"
 
 #include <wchar.h>
 

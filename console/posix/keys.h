@@ -1,3 +1,4 @@
+// Internal to the POSIX console layer.
 // Telling whole keys apart in what a terminal sends. A key that sends several
 // bytes (an arrow, a function key, a character of several bytes) is one key:
 // checked byte by byte, xterm's F3, ESC O R, would read as an R.
@@ -15,7 +16,7 @@
 
 #include <stdint.h>
 
-#include "console/charset.h"
+#include "console/posix/charset.h"
 
 // How many of the `available` bytes make up the first key, for a terminal in
 // `charset`. Returns 0 when those bytes could still grow into a longer key and

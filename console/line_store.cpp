@@ -1,0 +1,19 @@
+#include "console/line_store.h"
+
+#include <string.h>
+
+LineStore startLine(char* bytes, int32_t capacity) { return LineStore{bytes, capacity, 0, false}; }
+
+void storeCharacter(LineStore* line, const char* character, size_t length) {
+    if (!line->cut && static_cast<size_t>(line->capacity - 1 - line->length) >= length) {
+        memcpy(line->bytes + line->length, character, length);
+        line->length += static_cast<int32_t>(length);
+    } else {
+        line->cut = true;
+    }
+}
+
+bool finishLine(LineStore* line) {
+    line->bytes[line->length] = '\0';
+    return line->cut;
+}

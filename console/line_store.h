@@ -1,0 +1,25 @@
+// Internal to the console layer: the bounded store of the line, filled the
+// same way on every platform.
+#pragma once
+
+#include <stddef.h>
+#include <stdint.h>
+
+// The line being read, filled up to its capacity less the terminating zero.
+// Once a character does not fit, the line is cut there and the rest dropped,
+// so that a cut line never ends in part of a character.
+struct LineStore {
+    char* bytes;
+    int32_t capacity;  // of bytes, the terminating zero included
+    int32_t length;
+    bool cut;
+};
+
+LineStore startLine(char* bytes, int32_t capacity);
+
+// Appends one whole character (its GBK bytes) if it still fits; otherwise
+// marks the line cut, and nothing more is stored.
+void storeCharacter(LineStore* line, const char* character, size_t length);
+
+// Ends the line with its zero byte; returns whether it was cut.
+bool finishLine(LineStore* line);
