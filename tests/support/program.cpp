@@ -5,14 +5,16 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
 
-#include "support/clock.h"
+#include <gtest/gtest.h>
 
-extern char** environ;
+#include "support/clock.h"
+#include "support/spawn.h"
 
 namespace {
 
@@ -56,12 +58,30 @@ int decodeStatus(int status) {
 
 }  // namespace
 
+// The program the pipe tests run: the built calculator, unless
+// KESTRUNE_TEST_PROGRAM names another (a missing one proves that the tests fail
+// without a program).
+namespace {
+
+std::string programPath() {
+    const char* other = getenv("KESTRUNE_TEST_PROGRAM");
+    return other != nullptr ? other : KESTRUNE_BINARY;
+}
+
+}  // namespace
+
 Session startProgram(const std::vector<std::string>& arguments, const Plumbing& plumbing) {
     // A program that stops reading must fail our writes, not kill the test.
     signal(SIGPIPE, SIG_IGN);
+    Session session;
     int toProgram[2];
     int fromProgram[2] = {-1, -1};
-    pipe2(toProgram, O_CLOEXEC);
+    if (!makePipe(toProgram)) return session;
+    if (plumbing.outputPath.empty() && !makePipe(fromProgram)) {
+        closeFd(toProgram[0]);
+        closeFd(toProgram[1]);
+        return session;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (plumbing.withoutStdin) {
@@ -70,25 +90,25 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
         posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
     }
     if (plumbing.outputPath.empty()) {
-        pipe2(fromProgram, O_CLOEXEC);
         posix_spawn_file_actions_adddup2(&actions, fromProgram[1], STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, plumbing.outputPath.c_str(),
                                          O_WRONLY, 0);
     }
-    std::vector<std::string> words = {KESTRUNE_BINARY};
+    std::string path = programPath();
+    std::vector<std::string> words = {path};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    Session session;
-    posix_spawn(&session.pid, KESTRUNE_BINARY, &actions, nullptr, argv.data(), environ);
+    session.pid = spawnChecked(path, words, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    close(toProgram[0]);
-    if (fromProgram[1] >= 0) close(fromProgram[1]);
+    closeFd(toProgram[0]);
+    closeFd(fromProgram[1]);
     session.input = toProgram[1];
     session.output = fromProgram[0];
+    // Nothing runs: no end of its output to wait for, nobody to write to.
+    if (session.pid < 0) {
+        closeInput(session);
+        closeFd(session.output);
+    }
     return session;
 }
 
@@ -113,6 +133,11 @@ bool isRunning(Session& session) {
 }
 
 int finish(Session& session, int timeoutMs) {
+    // waitpid(-1) would report some other child, or none, as a clean end.
+    if (session.pid <= 0) {
+        ADD_FAILURE() << "no program was started";
+        return NOT_STARTED;
+    }
     long long deadline = nowMs() + timeoutMs;
     while (session.output >= 0 && nowMs() < deadline) readSome(session, 50);
     int status = 0;

@@ -8,6 +8,8 @@
 
 // Exit status of a process that is still running after the time allowed.
 constexpr int TIMED_OUT = -1;
+// Exit status when no process was started (the test has failed already).
+constexpr int NOT_STARTED = -2;
 
 struct Session {
     pid_t pid = -1;
@@ -23,7 +25,8 @@ struct Plumbing {
 };
 
 // Starts the program with these arguments, stdin and stdout pipes unless
-// `plumbing` says otherwise.
+// `plumbing` says otherwise. A program that cannot start fails the test and
+// leaves a session with pid -1, whose input and output are closed.
 Session startProgram(const std::vector<std::string>& arguments = {},
                      const Plumbing& plumbing = {});
 
