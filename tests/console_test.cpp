@@ -8,6 +8,7 @@
 
 #include "console/posix/charset.h"
 #include "console/posix/keys.h"
+#include "console/posix/visible.h"
 #include "support/gbk.h"
 
 namespace {
@@ -85,6 +86,9 @@ TEST(Keys, ReadsEachCharacterAsOneKeyInTheTerminalsCharacterSet) {
         {"\x81\n", CHARSET_GBK, true, 1},
         {"\x1b\x81R", CHARSET_GBK, true, 3},  // Alt with 丷
         {"\x81R", CHARSET_UTF8, true, 1},
+        {"\x81\x30\x81", CHARSET_GBK, true, 0},       // four bytes begun
+        {"\x81\x30\n\n", CHARSET_GBK, true, 1},      // no four-byte character: the newlines stay
+        {"\x81\x30\x81\n", CHARSET_GBK, true, 1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(shownBytes(c.bytes));
@@ -102,7 +106,7 @@ TEST(Charset, KnowsTheGbkFamilyAndTakesALocaleWithoutOneAsUtf8) {
     }
     for (const char* locale : {"C", "POSIX", "C.UTF-8", "no_SUCH.locale"}) {
         setenv("LC_ALL", locale, 1);
-        EXPECT_STREQ(terminalCodeset(), "UTF-8") << locale;
+        EXPECT_STREQ(setLocaleFromEnvironment(), "UTF-8") << locale;
     }
     unsetenv("LC_ALL");
 }
@@ -156,6 +160,37 @@ TEST(Charset, PutsOneQuestionMarkForEachCharacterItCannotConvert) {
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(shownBytes(c.in) + " from " + c.from + " to " + c.to);
         EXPECT_EQ(convertPieces(c.from, c.to, {c.in}), c.out);
+    }
+}
+
+std::string shownVisibly(const std::vector<std::string>& pieces) {
+    VisibleText text = {};
+    std::string out;
+    for (const std::string& piece : pieces) showVisibly(&text, piece.data(), piece.size(), append, &out);
+    return out;
+}
+
+TEST(Visible, ShowsControlBytesInCaretNotationAndKeepsCharactersWhole) {
+    struct VisibleCase {
+        std::string in;
+        std::string out;
+    };
+    const VisibleCase cases[] = {
+        {"1+2\n", "1+2\n"},
+        {"a\x1b]2;x\x07" "b", "a^[]2;x^Gb"},
+        {std::string("\x00\x01\t\r\x1f\x7f", 6), "^@^A^I^M^_^?"},
+        {gbk(u8"一二") + "\n", gbk(u8"一二") + "\n"},
+        {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},  // a four-byte GB18030 character
+        {"\x81\x1b[6n", "?^[[6n"},  // a lead byte that begins no character
+        {"\x81\n", "?\n"},
+        {"\x80\xff", "\x80\xff"},  // not characters of GBK, but no lead bytes either
+    };
+    for (const VisibleCase& c : cases) {
+        SCOPED_TRACE(shownBytes(c.in));
+        EXPECT_EQ(shownBytes(shownVisibly({c.in})), shownBytes(c.out));
+        for (size_t cut = 0; cut <= c.in.size(); cut++) {
+            EXPECT_EQ(shownVisibly({c.in.substr(0, cut), c.in.substr(cut)}), c.out) << cut;
+        }
     }
 }
 
