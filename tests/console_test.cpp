@@ -1,11 +1,16 @@
 // The console layer's pure parts: telling whole keys apart, and converting
 // between GBK and the terminal's character set.
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/token.h"
+#include "console/console.h"
+#include "console/input_buffer.h"
 #include "console/posix/charset.h"
 #include "console/posix/keys.h"
 #include "console/posix/visible.h"
@@ -191,6 +196,59 @@ TEST(Visible, ShowsControlBytesInCaretNotationAndKeepsCharactersWhole) {
         for (size_t cut = 0; cut <= c.in.size(); cut++) {
             EXPECT_EQ(shownVisibly({c.in.substr(0, cut), c.in.substr(cut)}), c.out) << cut;
         }
+    }
+}
+
+// The line and every key after it, read in this process with stdin a memfd
+// that holds `input`, as the fuzz target feeds it: what a pipe gives the
+// program, with no time in it.
+struct ReadBack {
+    std::string line;
+    bool cut;
+    std::string keys;  // one byte per key, up to the end of input
+};
+
+ReadBack readBack(const std::string& input) {
+    int file = memfd_create("stdin", 0);
+    EXPECT_EQ(write(file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(file, 0, SEEK_SET);
+    int savedStdin = dup(STDIN_FILENO);
+    dup2(file, STDIN_FILENO);
+    close(file);
+    restartInput();
+    ReadBack back;
+    char line[MAX_LINE] = {};
+    back.cut = readConsoleLine(line, MAX_LINE);
+    back.line = line;
+    for (int32_t key = readConsoleKey(); key != KEY_END_OF_INPUT; key = readConsoleKey()) {
+        back.keys += static_cast<char>(key);
+    }
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    return back;
+}
+
+TEST(ConsoleInput, TakesTheKeysOnlyFromAfterTheLine) {
+    std::string kept;
+    for (int i = 0; i < 255; i++) kept += "1+";
+    kept += "1";
+    const struct {
+        std::string input;
+        ReadBack expected;
+    } cases[] = {
+        // An R in the dropped rest of a cut line would end the wait at once.
+        {kept + "+1000+R+r\n" + "xy", {kept, true, "xy"}},
+        {"4\n\nx \x1b[A\x1bOP" + gbk(u8"人") + "R",
+         {"4", false, "\nx \x1b[A\x1bOP" + gbk(u8"人") + "R"}},
+        {"1+2\r\nr", {"1+2", false, "r"}},
+        {"5", {"5", false, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shownBytes(c.input.substr(0, 40)));
+        ReadBack back = readBack(c.input);
+        EXPECT_EQ(back.line, c.expected.line);
+        EXPECT_EQ(back.cut, c.expected.cut);
+        EXPECT_EQ(shownBytes(back.keys), shownBytes(c.expected.keys));
     }
 }
 

@@ -5,10 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -48,6 +51,30 @@ bool writeAll(int fd, const std::string& bytes) {
         sent += static_cast<size_t>(count);
     }
     return sent == bytes.size();
+}
+
+// The system call a process is blocked in, from /proc: its number and first
+// argument; false while it runs or once it has ended.
+bool blockedCall(pid_t pid, long* number, unsigned long* firstArgument) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+    std::string first, argument;
+    if (!(file >> first >> argument) || first == "running") return false;
+    *number = std::stol(first);
+    *firstArgument = std::stoul(argument, nullptr, 16);
+    return true;
+}
+
+// Blocked in a read of stdin, or in a poll (the program polls only for stdin
+// while it waits).
+bool blockedReadingStdin(pid_t pid) {
+    long number = -1;
+    unsigned long firstArgument = 0;
+    if (!blockedCall(pid, &number, &firstArgument)) return false;
+    if (number == SYS_read) return firstArgument == STDIN_FILENO;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
 }
 
 int decodeStatus(int status) {
@@ -130,6 +157,18 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs) {
 bool isRunning(Session& session) {
     int status;
     return session.pid > 0 && waitpid(session.pid, &status, WNOHANG) == 0;
+}
+
+bool waitsForMoreInput(Session& session, int timeoutMs) {
+    long long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        // FIONREAD on the pipe's write end counts what its reader has not read.
+        int unread = -1;
+        if (session.input >= 0) ioctl(session.input, FIONREAD, &unread);
+        if (unread == 0 && blockedReadingStdin(session.pid)) return true;
+        if (!isRunning(session) || nowMs() >= deadline) return false;
+        usleep(2000);
+    }
 }
 
 int finish(Session& session, int timeoutMs) {

@@ -42,6 +42,12 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs);
 // True while the process has not ended.
 bool isRunning(Session& session);
 
+// Waits until the program has read everything sent to its stdin and waits for
+// more: the pipe is empty and the program is blocked reading stdin. False when
+// it ended or timeoutMs passed first. This, not a pause, proves that the input
+// sent so far did not end it.
+bool waitsForMoreInput(Session& session, int timeoutMs);
+
 // Reads the rest of stdout and waits for the end: the exit status, 128 plus
 // the signal that ended it, or TIMED_OUT (the process is then killed).
 int finish(Session& session, int timeoutMs);
