@@ -74,7 +74,7 @@ TEST(Program, RunsWholeSessions) {
         {"Chinese in the line", gbk("一加") + "1+1" + "\nR", session("", gbk("一加") + "1+1", "1+1", "2")},
         {"brackets folded", "[1+2]\nR", session("", "[1+2]", "(1+2)", "3")},
         {"inserted zeros", "-5+(-2)\nR", session("", "-5+(-2)", "0-5+(0-2)", "-7")},
-        {"the road of one expression", "-3*[2+1]\nR", session("", "-3*[2+1]", "0-3*(2+1)", "-9")},
+        {"leading minus times a square bracket", "-3*[2+1]\nR", session("", "-3*[2+1]", "0-3*(2+1)", "-9")},
         // Only a terminal gets them in caret notation.
         {"control bytes pass unchanged", "1+2\x1b" "c\x07\x7f\nR", session("", "1+2\x1b" "c\x07\x7f", "1+2", "3")},
         {"division by zero", "7/0+1\nR", session(gbk("除数不能为0\n"), "7/0+1", "7/0+1", "1")},
