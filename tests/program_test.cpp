@@ -146,6 +146,20 @@ TEST(Program, WaitsForRorRAndIgnoresEveryOtherKey) {
     }
 }
 
+TEST(Program, WaitsForInputOnANonBlockingStdin) {
+    Plumbing plumbing;
+    plumbing.nonBlockingStdin = true;
+    Session program = startProgram({}, plumbing);
+    ASSERT_TRUE(readUntil(program, BANNER, 5000));
+    ASSERT_TRUE(waitsForMoreInput(program, 5000)) << "nothing to read yet was taken for the end";
+    ASSERT_TRUE(sendInput(program, "9-4\n"));
+    ASSERT_TRUE(readUntil(program, FINISHED, 5000));
+    ASSERT_TRUE(waitsForMoreInput(program, 5000));
+    ASSERT_TRUE(sendInput(program, "R"));
+    EXPECT_EQ(finish(program, 5000), 0);
+    EXPECT_EQ(program.received, session("", "9-4", "9-4", "5"));
+}
+
 TEST(Program, EndsAtEndOfInputWhileWaiting) {
     ProgramRun run = runProgram("5\nabc");
     EXPECT_EQ(run.output, session("", "5", "5", "5"));

@@ -109,6 +109,7 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
         closeFd(toProgram[1]);
         return session;
     }
+    if (plumbing.nonBlockingStdin) fcntl(toProgram[0], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (plumbing.withoutStdin) {

@@ -22,6 +22,7 @@ struct Session {
 struct Plumbing {
     std::string outputPath;  // a file to open as stdout instead of a pipe
     bool withoutStdin = false;  // start with no file descriptor 0 at all
+    bool nonBlockingStdin = false;  // stdin's pipe left O_NONBLOCK, as other programs leave it
 };
 
 // Starts the program with these arguments, stdin and stdout pipes unless
