@@ -1,5 +1,6 @@
 #include "support/program.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -53,10 +54,10 @@ bool writeAll(int fd, const std::string& bytes) {
     return sent == bytes.size();
 }
 
-// The system call a process is blocked in, from /proc: its number and first
+// The system call a thread is blocked in, from /proc: its number and first
 // argument; false while it runs or once it has ended.
-bool blockedCall(pid_t pid, long* number, unsigned long* firstArgument) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+bool blockedCall(const std::string& task, long* number, unsigned long* firstArgument) {
+    std::ifstream file(task + "/syscall");
     std::string first, argument;
     if (!(file >> first >> argument) || first == "running") return false;
     *number = std::stol(first);
@@ -66,15 +67,28 @@ bool blockedCall(pid_t pid, long* number, unsigned long* firstArgument) {
 
 // Blocked in a read of stdin, or in a poll (the program polls only for stdin
 // while it waits).
-bool blockedReadingStdin(pid_t pid) {
+bool taskReadsStdin(const std::string& task) {
     long number = -1;
     unsigned long firstArgument = 0;
-    if (!blockedCall(pid, &number, &firstArgument)) return false;
+    if (!blockedCall(task, &number, &firstArgument)) return false;
     if (number == SYS_read) return firstArgument == STDIN_FILENO;
 #ifdef SYS_poll
     if (number == SYS_poll) return true;
 #endif
     return number == SYS_ppoll;
+}
+
+// Any of the process's threads blocked reading stdin.
+bool blockedReadingStdin(pid_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* directory = opendir(tasks.c_str());
+    if (directory == nullptr) return false;
+    bool reading = false;
+    while (dirent* entry = readdir(directory)) {
+        if (entry->d_name[0] != '.' && taskReadsStdin(tasks + "/" + entry->d_name)) reading = true;
+    }
+    closedir(directory);
+    return reading;
 }
 
 int decodeStatus(int status) {
