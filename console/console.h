@@ -6,7 +6,12 @@
 //   ESC [ H            cursor to the top left corner
 //   ESC [ 2 J          clear the screen
 //   ESC [ 3 J          clear the scrollback
+//   ESC [ 2 2 ; 2 t    save the window title on the title stack
 //   ESC ] 2 ; text BEL set the window title to text
+//   ESC [ 2 3 ; 2 t    at the end: put the saved title back
+// None goes to a dumb terminal, and no title sequence to one that has no title
+// (linux, vt100, vt220). Any other control byte written to a terminal, as the
+// line typed or piped may hold, is shown in caret notation (ESC as ^[).
 #pragma once
 
 #include <stdint.h>

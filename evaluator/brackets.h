@@ -1,3 +1,4 @@
+// Internal to the evaluator.
 // Closing brackets: collapse the stack back to the nearest opening bracket.
 #pragma once
 

@@ -1,3 +1,4 @@
+// Internal to the evaluator.
 // Multiplication and division, which bind tighter than '+' and '-' and apply
 // from left to right among themselves.
 #pragma once

@@ -34,6 +34,8 @@ void popIntoWindow(Reduction* reduction) {
     reduction->windowCount++;
 }
 
+static_assert(WINDOW_SIZE == 4, "a window step reads w0 to w3");
+
 // Run when the window is full. For the tail X w3 w2 w1 w0 of a chain it
 // pushes w3 and a number such that X w3 number means the same, and empties
 // the window. Returns false, with the four entries lost, when the window is no
@@ -47,9 +49,9 @@ bool runWindowStep(Reduction* reduction) {
     if (isNumber(w3)) {
         // Only numbers side by side in a malformed line get here. The window
         // is dropped and the last combined value stands in for it, carried by
-        // an operator entry with w3's symbol (0), so that the reduction goes on
+        // an operator entry with no symbol, so that the reduction goes on
         // without a notice.
-        pushOperator(w3.symbol);
+        pushOperator(NO_SYMBOL);
         pushNumber(reduction->lastCombined);
         return true;
     }

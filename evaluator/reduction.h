@@ -1,3 +1,4 @@
+// Internal to the evaluator.
 // The additive reduction: collapses a chain of numbers joined by '+' and '-'
 // from the top of the stack downwards, two operators at a time. It serves the
 // end of input and, stopping at the nearest '(', every closing bracket.

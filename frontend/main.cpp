@@ -42,7 +42,12 @@ void waitForFinishKey() {
 
 }  // namespace
 
-// Command-line arguments and the environment change nothing.
+// Command-line arguments change nothing, and the environment changes no
+// result. On a terminal it does change what the terminal receives: TERM says
+// whether the clear and title sequences are sent (none to a dumb terminal, no
+// title to one that has none), and the locale (LANG, LC_ALL, LC_CTYPE) names
+// the character set the texts are converted to. Pipes and files get the same
+// GBK bytes whatever the environment.
 int main() {
     startConsole();
     fputs(BANNER, stdout);

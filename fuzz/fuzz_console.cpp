@@ -1,12 +1,14 @@
 // What a terminal sends is outside input too: the key measure and the
 // character-set conversion over arbitrary bytes. A key never measures past the
 // bytes there are, and measures 0 only while more may come; a conversion never
-// writes more than four bytes for one byte in.
+// writes more than four bytes for one byte in. What is shown on a terminal
+// holds no control byte but '\n', and at most two bytes for one byte in.
 #include <stdint.h>
 #include <stdlib.h>
 
 #include "console/posix/charset.h"
 #include "console/posix/keys.h"
+#include "console/posix/visible.h"
 
 namespace {
 
@@ -42,6 +44,21 @@ void checkConversion(Transcoder* transcoder, const uint8_t* data, size_t size) {
     if (out.bytes > 4 * size + 16) abort();
 }
 
+void checkShown(const char* bytes, size_t length, void* context) {
+    for (size_t i = 0; i < length; i++) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if ((byte < 0x20 && byte != '\n') || byte == 0x7f) abort();
+    }
+    static_cast<Counted*>(context)->bytes += length;
+}
+
+void checkVisible(const uint8_t* data, size_t size) {
+    VisibleText text = {};
+    Counted out = {0};
+    showVisibly(&text, reinterpret_cast<const char*>(data), size, checkShown, &out);
+    if (out.bytes > 2 * size) abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -55,5 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkKeys(data, static_cast<int32_t>(size));
     checkConversion(&toTerminal, data, size);
     checkConversion(&fromTerminal, data, size);
+    checkVisible(data, size);
     return 0;
 }

@@ -42,7 +42,7 @@ void appendToken(Token token) {
     }
 }
 
-void appendNumber(int32_t value) { appendToken(Token{TOKEN_NUMBER, value, 0}); }
+void appendNumber(int32_t value) { appendToken(Token{TOKEN_NUMBER, value, NO_SYMBOL}); }
 
 void appendOperator(char symbol) { appendToken(Token{TOKEN_OPERATOR, 0, symbol}); }
 
@@ -62,6 +62,7 @@ void scanDigit(unsigned char c, bool prevIsDigit, bool nextIsDigit) {
 // Most of the buffer is the zero bytes after a short line; they contribute
 // nothing, and the scan steps over them a word at a time.
 constexpr int32_t ZERO_RUN = 8;
+static_assert(sizeof(uint64_t) == ZERO_RUN, "a zero run is read as one 64-bit word");
 
 bool isZeroRun(const unsigned char* bytes) {
     uint64_t word;

@@ -1,13 +1,19 @@
 // The console layer's pure parts: telling whole keys apart, and converting
 // between GBK and the terminal's character set.
 #include <stdlib.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "common/token.h"
+#include "console/console.h"
+#include "console/input_buffer.h"
 #include "console/posix/charset.h"
 #include "console/posix/keys.h"
+#include "console/posix/visible.h"
 #include "support/gbk.h"
 
 namespace {
@@ -85,6 +91,9 @@ TEST(Keys, ReadsEachCharacterAsOneKeyInTheTerminalsCharacterSet) {
         {"\x81\n", CHARSET_GBK, true, 1},
         {"\x1b\x81R", CHARSET_GBK, true, 3},  // Alt with 丷
         {"\x81R", CHARSET_UTF8, true, 1},
+        {"\x81\x30\x81", CHARSET_GBK, true, 0},       // four bytes begun
+        {"\x81\x30\n\n", CHARSET_GBK, true, 1},      // no four-byte character: the newlines stay
+        {"\x81\x30\x81\n", CHARSET_GBK, true, 1},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(shownBytes(c.bytes));
@@ -102,7 +111,7 @@ TEST(Charset, KnowsTheGbkFamilyAndTakesALocaleWithoutOneAsUtf8) {
     }
     for (const char* locale : {"C", "POSIX", "C.UTF-8", "no_SUCH.locale"}) {
         setenv("LC_ALL", locale, 1);
-        EXPECT_STREQ(terminalCodeset(), "UTF-8") << locale;
+        EXPECT_STREQ(setLocaleFromEnvironment(), "UTF-8") << locale;
     }
     unsetenv("LC_ALL");
 }
@@ -156,6 +165,90 @@ TEST(Charset, PutsOneQuestionMarkForEachCharacterItCannotConvert) {
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(shownBytes(c.in) + " from " + c.from + " to " + c.to);
         EXPECT_EQ(convertPieces(c.from, c.to, {c.in}), c.out);
+    }
+}
+
+std::string shownVisibly(const std::vector<std::string>& pieces) {
+    VisibleText text = {};
+    std::string out;
+    for (const std::string& piece : pieces) showVisibly(&text, piece.data(), piece.size(), append, &out);
+    return out;
+}
+
+TEST(Visible, ShowsControlBytesInCaretNotationAndKeepsCharactersWhole) {
+    struct VisibleCase {
+        std::string in;
+        std::string out;
+    };
+    const VisibleCase cases[] = {
+        {"1+2\n", "1+2\n"},
+        {"a\x1b]2;x\x07" "b", "a^[]2;x^Gb"},
+        {std::string("\x00\x01\t\r\x1f\x7f", 6), "^@^A^I^M^_^?"},
+        {gbk(u8"一二") + "\n", gbk(u8"一二") + "\n"},
+        {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},  // a four-byte GB18030 character
+        {"\x81\x1b[6n", "?^[[6n"},  // a lead byte that begins no character
+        {"\x81\n", "?\n"},
+        {"\x80\xff", "\x80\xff"},  // not characters of GBK, but no lead bytes either
+    };
+    for (const VisibleCase& c : cases) {
+        SCOPED_TRACE(shownBytes(c.in));
+        EXPECT_EQ(shownBytes(shownVisibly({c.in})), shownBytes(c.out));
+        for (size_t cut = 0; cut <= c.in.size(); cut++) {
+            EXPECT_EQ(shownVisibly({c.in.substr(0, cut), c.in.substr(cut)}), c.out) << cut;
+        }
+    }
+}
+
+// The line and every key after it, read in this process with stdin a memfd
+// that holds `input`, as the fuzz target feeds it: what a pipe gives the
+// program, with no time in it.
+struct ReadBack {
+    std::string line;
+    bool cut;
+    std::string keys;  // one byte per key, up to the end of input
+};
+
+ReadBack readBack(const std::string& input) {
+    int file = memfd_create("stdin", 0);
+    EXPECT_EQ(write(file, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+    lseek(file, 0, SEEK_SET);
+    int savedStdin = dup(STDIN_FILENO);
+    dup2(file, STDIN_FILENO);
+    close(file);
+    restartInput();
+    ReadBack back;
+    char line[MAX_LINE] = {};
+    back.cut = readConsoleLine(line, MAX_LINE);
+    back.line = line;
+    for (int32_t key = readConsoleKey(); key != KEY_END_OF_INPUT; key = readConsoleKey()) {
+        back.keys += static_cast<char>(key);
+    }
+    dup2(savedStdin, STDIN_FILENO);
+    close(savedStdin);
+    return back;
+}
+
+TEST(ConsoleInput, TakesTheKeysOnlyFromAfterTheLine) {
+    std::string kept;
+    for (int i = 0; i < 255; i++) kept += "1+";
+    kept += "1";
+    const struct {
+        std::string input;
+        ReadBack expected;
+    } cases[] = {
+        // An R in the dropped rest of a cut line would end the wait at once.
+        {kept + "+1000+R+r\n" + "xy", {kept, true, "xy"}},
+        {"4\n\nx \x1b[A\x1bOP" + gbk(u8"人") + "R",
+         {"4", false, "\nx \x1b[A\x1bOP" + gbk(u8"人") + "R"}},
+        {"1+2\r\nr", {"1+2", false, "r"}},
+        {"5", {"5", false, ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(shownBytes(c.input.substr(0, 40)));
+        ReadBack back = readBack(c.input);
+        EXPECT_EQ(back.line, c.expected.line);
+        EXPECT_EQ(back.cut, c.expected.cut);
+        EXPECT_EQ(shownBytes(back.keys), shownBytes(c.expected.keys));
     }
 }
 

@@ -74,7 +74,9 @@ TEST(Program, RunsWholeSessions) {
         {"Chinese in the line", gbk("一加") + "1+1" + "\nR", session("", gbk("一加") + "1+1", "1+1", "2")},
         {"brackets folded", "[1+2]\nR", session("", "[1+2]", "(1+2)", "3")},
         {"inserted zeros", "-5+(-2)\nR", session("", "-5+(-2)", "0-5+(0-2)", "-7")},
-        {"the road of one expression", "-3*[2+1]\nR", session("", "-3*[2+1]", "0-3*(2+1)", "-9")},
+        {"leading minus times a square bracket", "-3*[2+1]\nR", session("", "-3*[2+1]", "0-3*(2+1)", "-9")},
+        // Only a terminal gets them in caret notation.
+        {"control bytes pass unchanged", "1+2\x1b" "c\x07\x7f\nR", session("", "1+2\x1b" "c\x07\x7f", "1+2", "3")},
         {"division by zero", "7/0+1\nR", session(gbk("除数不能为0\n"), "7/0+1", "7/0+1", "1")},
         {"broken bracket", "2*()+5\nR", session(MISS, "2*()+5", "2*()+5", "5")},
         {"unopened bracket", "1+2)\nR", session(MISS, "1+2)", "1+2)", "3")},
@@ -119,8 +121,7 @@ TEST(Program, CutsALineOver511BytesAndSaysSo) {
     ASSERT_TRUE(readUntil(program, FINISHED, 5000));
     EXPECT_EQ(program.received,
               BANNER + resultsAfter(gbk("表达式过长\n"), kept, kept, "256"));
-    usleep(200 * 1000);
-    EXPECT_TRUE(isRunning(program)) << "the dropped rest of the line was taken as keys";
+    EXPECT_TRUE(waitsForMoreInput(program, 5000)) << "the dropped rest of the line was taken as keys";
     ASSERT_TRUE(sendInput(program, "R"));
     EXPECT_EQ(finish(program, 5000), 0);
 }
@@ -138,12 +139,25 @@ TEST(Program, WaitsForRorRAndIgnoresEveryOtherKey) {
         ASSERT_TRUE(sendInput(program, "4\n"));
         ASSERT_TRUE(readUntil(program, FINISHED, 5000));
         ASSERT_TRUE(sendInput(program, "\nx \x1b[A\x1bOP" + gbk("人")));
-        usleep(200 * 1000);
-        EXPECT_TRUE(isRunning(program));
+        EXPECT_TRUE(waitsForMoreInput(program, 5000)) << "a key other than R ended the wait";
         ASSERT_TRUE(sendInput(program, finishKey));
         EXPECT_EQ(finish(program, 5000), 0);
         EXPECT_EQ(program.received, session("", "4", "4", "4"));
     }
+}
+
+TEST(Program, WaitsForInputOnANonBlockingStdin) {
+    Plumbing plumbing;
+    plumbing.nonBlockingStdin = true;
+    Session program = startProgram({}, plumbing);
+    ASSERT_TRUE(readUntil(program, BANNER, 5000));
+    ASSERT_TRUE(waitsForMoreInput(program, 5000)) << "nothing to read yet was taken for the end";
+    ASSERT_TRUE(sendInput(program, "9-4\n"));
+    ASSERT_TRUE(readUntil(program, FINISHED, 5000));
+    ASSERT_TRUE(waitsForMoreInput(program, 5000));
+    ASSERT_TRUE(sendInput(program, "R"));
+    EXPECT_EQ(finish(program, 5000), 0);
+    EXPECT_EQ(program.received, session("", "9-4", "9-4", "5"));
 }
 
 TEST(Program, EndsAtEndOfInputWhileWaiting) {
@@ -200,6 +214,7 @@ TEST(BadInput, EndsWhereverTheInputIsCut) {
         {MISS, "", "0"},     {"", "1", "1"},        {"", "12", "12"},     {MISS, "12+", "0"},
         {"", "12+3", "15"},  {"", "12+34", "46"},   {"", "12+34", "46"},  {"", "12+34", "46"},
     };
+    ASSERT_EQ(std::size(expected), whole.size() + 1) << "one expectation for every cut";
     for (size_t cut = 0; cut <= whole.size(); cut++) {
         SCOPED_TRACE(cut);
         ProgramRun run = runProgram(whole.substr(0, cut), {}, BOUND_MS);

@@ -1,6 +1,8 @@
 // The bytes a terminal receives, read on a pseudo-terminal's master side: the
 // texts in the terminal's own character set, the control sequences only for a
 // terminal that understands them, and the settings handed back as they were.
+#include <signal.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -14,8 +16,11 @@ const std::string BANNER = u8"Kestrune表达式计算器  Ver1.0\n"
                            u8"官网：https://kestrune.example/\n"
                            u8"请输入你的表达式（要求表达式要正确）：\n";
 const std::string CLEAR = "\x1b[H\x1b[2J\x1b[3J";
+const std::string SAVE_TITLE = "\x1b[22;2t";
+const std::string RESTORE_TITLE = "\x1b[23;2t";
 
-std::string titled(const std::string& title) { return "\x1b]2;" + title + "\x07"; }
+// The title saved on the terminal's title stack, then set.
+std::string titled(const std::string& title) { return SAVE_TITLE + "\x1b]2;" + title + "\x07"; }
 
 std::string results(const std::string& line, const std::string& processed,
                     const std::string& result) {
@@ -29,7 +34,7 @@ TEST(TerminalBytes, ConvertsEveryTextForAUtf8Terminal) {
         // Typed in UTF-8, stored as GBK, echoed back in UTF-8.
         TerminalRun run = runOnTerminal(u8"一加1+1\nR", {locale, "TERM=xterm"});
         EXPECT_EQ(run.output, BANNER + CLEAR + titled(u8"Kestrune表达式计算器") +
-                                  results(u8"一加1+1", "1+1", "2"));
+                                  results(u8"一加1+1", "1+1", "2") + RESTORE_TITLE);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.settingsRestored);
     }
@@ -66,9 +71,168 @@ TEST(TerminalBytes, PassesGbkUnchangedToAGbkTerminal) {
     TerminalRun run = runOnTerminal(gbk(u8"一加") + "2*3\nR",
                                     {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"});
     EXPECT_EQ(run.output, gbk(BANNER) + CLEAR + titled(gbk(u8"Kestrune表达式计算器")) +
-                              gbk(results(u8"一加2*3", "2*3", "6")));
+                              gbk(results(u8"一加2*3", "2*3", "6")) + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
+}
+
+const std::string TITLE = titled(u8"Kestrune表达式计算器");
+const std::vector<std::string> UTF8_XTERM = {"LANG=C.UTF-8", "TERM=xterm"};
+
+// A whole run on a UTF-8 xterm: the results between the title and its restoring.
+std::string xtermSession(const std::string& notices, const std::string& line,
+                         const std::string& processed, const std::string& result) {
+    return BANNER + CLEAR + TITLE + notices + results(line, processed, result) + RESTORE_TITLE;
+}
+
+// The text as a terminal without a converter shows it: ASCII as it is, every
+// other character as '?'.
+std::string asciiOnly(const std::string& utf8) {
+    std::string shown;
+    for (unsigned char c : utf8) {
+        if (c < 0x80) shown += static_cast<char>(c);
+        if (c >= 0xc0) shown += '?';  // the lead byte of a character; its other bytes go
+    }
+    return shown;
+}
+
+TEST(TerminalBytes, WaitsForTheLineOnANonBlockingTerminal) {
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.nonBlocking = true;
+    setup.typed = "6*7\n";
+    setup.keys = "x\x1b[AR";
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(run.output, xtermSession("", "6*7", "6*7", "42"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+TEST(TerminalBytes, RestoresSettingsAndTitleWhenAnyEndingSignalArrivesDuringTheWait) {
+    const int signals[] = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+                           SIGXCPU,   SIGXFSZ, SIGPWR,  SIGRTMIN,  SIGRTMAX, SIGABRT,
+                           SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,
+                           SIGQUIT,   SIGTERM};
+    for (int signalNumber : signals) {
+        SCOPED_TRACE(signalNumber);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.typed = "5-8\n";
+        setup.signalDuringWait = signalNumber;
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(run.status, 128 + signalNumber);
+        EXPECT_TRUE(run.settingsRestored);
+        EXPECT_EQ(run.output, xtermSession("", "5-8", "5-8", "-3"));
+    }
+}
+
+TEST(TerminalBytes, LeavesSignalsIgnoredAtStartIgnored) {
+    struct IgnoredCase {
+        const char* name;
+        int ignored;
+        int sent;            // sent once it waits for keys, before the keys are typed
+        std::string keys;
+    };
+    const IgnoredCase cases[] = {
+        {"SIGUSR1", SIGUSR1, SIGUSR1, "R"},
+        {"SIGTERM", SIGTERM, SIGTERM, "R"},
+        // Under a parent without job control nothing would ever continue it.
+        {"Ctrl-Z with SIGTSTP ignored", SIGTSTP, 0, "\x1aR"},
+        {"SIGTSTP", SIGTSTP, SIGTSTP, "R"},
+    };
+    for (const IgnoredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.ignoredSignals = {c.ignored};
+        setup.typed = "2*3\n";
+        setup.signalDuringWait = c.sent;
+        setup.keys = c.keys;
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(run.status, 0) << (run.status == TERMINAL_STOPPED ? "it stopped" : "");
+        EXPECT_TRUE(run.settingsRestored);
+        EXPECT_EQ(run.output, xtermSession("", "2*3", "2*3", "6"));
+    }
+}
+
+TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
+    // The settings belong to the foreground job: not one tcsetattr, not even
+    // a "restore". The read from the background fails (SIGTTIN ignored),
+    // which is the end of input.
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.inBackground = true;
+    setup.watchesSettings = true;
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(run.settingsChanges, 0);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, xtermSession("MISS BUG!\n", "", "", "0"));
+}
+
+TEST(TerminalBytes, ShowsControlBytesOfAPipedLineInCaretNotation) {
+    // ESC c resets the terminal, BEL rings, and a lead byte before a BEL
+    // begins no character.
+    const std::string line = "1+2\x1b" "c\x07\x7f\x01" + gbk(u8"一") + "\x81\x07";
+    const std::string shown = u8"1+2^[c^G^?^A一?^G";
+    std::string locales = gbkLocaleDirectory();
+    struct TerminalCase {
+        std::vector<std::string> environment;
+        bool gbk;
+    };
+    std::vector<TerminalCase> cases = {{UTF8_XTERM, false}};
+    if (!locales.empty()) {
+        cases.push_back({{"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"}, true});
+    }
+    for (const TerminalCase& c : cases) {
+        SCOPED_TRACE(c.gbk ? "GBK" : "UTF-8");
+        TerminalSetup setup;
+        setup.environment = c.environment;
+        setup.stdinIsPipe = true;
+        setup.piped = line + "\nR";
+        TerminalRun run = runOnTerminal(setup);
+        std::string expected = xtermSession("", shown, "1+2", "3");
+        EXPECT_EQ(shownBytes(run.output), shownBytes(c.gbk ? gbk(expected) : expected));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(TerminalBytes, ShowsOnlyAsciiWhenNoConverterCanBeOpened) {
+    std::string locales = unconvertibleLocaleDirectory();
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot make a locale on this machine";
+    TerminalSetup setup;
+    setup.environment = {"LOCPATH=" + locales, "LANG=xx_XX.KESTRUNE-NOCONV", "TERM=xterm"};
+    setup.stdinIsPipe = true;
+    // 9B 41 is a GBK character; sent raw, 9B is CSI to a Latin-1 terminal.
+    setup.piped = "7*6\x9b" "A\nR";
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(asciiOnly(BANNER) + CLEAR + SAVE_TITLE + "\x1b]2;Kestrune??????\x07" +
+                         asciiOnly(results("7*6?", "7*6", "42")) + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(TerminalBytes, KeepsWholeCharactersWhenCuttingALineOnAGbkTerminal) {
+    std::string locales = gbkLocaleDirectory();
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
+    // Two digits and 255 characters of two bytes: the 511th byte is the lead
+    // of the last character, which is dropped whole.
+    std::string kept = "12";
+    for (int i = 0; i < 254; i++) kept += u8"一";
+    TerminalRun run = runOnTerminal(gbk(kept + u8"一") + "\nR",
+                                    {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"});
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(gbk(BANNER) + CLEAR + titled(gbk(u8"Kestrune表达式计算器")) +
+                         gbk(u8"表达式过长\n" + results(kept, "12", "12")) + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
+    for (const char* term : {"TERM=linux", "TERM=vt100", "TERM=vt220", "TERM=linux-16color"}) {
+        SCOPED_TRACE(term);
+        TerminalRun run = runOnTerminal("1\nR", {"LANG=C.UTF-8", term});
+        EXPECT_EQ(run.output, BANNER + CLEAR + results("1", "1", "1"));
+        EXPECT_EQ(run.status, 0);
+    }
 }
 
 }  // namespace

@@ -37,10 +37,25 @@ protected:
         ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
     }
 
-    // The shell has a child while the calculator runs, stopped or not.
-    bool stillWaiting() {
-        usleep(300 * 1000);
-        return terminal.foregroundChild() != 0;
+    // Once the calculator has ended, has the shell received nothing but what
+    // is typed now? Keys the calculator left unread would stand before it on
+    // the shell's line; the shell's own answer (sync-42) marks that all has
+    // arrived.
+    bool shellReceivedNothingElse() {
+        terminal.type("echo sync-$((6*7))");
+        terminal.press({"Enter"});
+        if (!terminal.waitFor("\nsync-42")) return false;
+        return terminal.screen().find("\n$ echo sync-$((6*7))\nsync-42") != std::string::npos;
+    }
+
+    // Polls for the settings to differ from those before the calculator ran:
+    // it waits for keys.
+    bool waitForKeyMode() {
+        for (int waited = 0; waited < 5000; waited += 20) {
+            if (terminal.settings() != before) return true;
+            usleep(20 * 1000);
+        }
+        return false;
     }
 
     bool waitForTheEnd() {
@@ -86,14 +101,15 @@ TEST_F(InTerminal, EndsOnlyAtRAndEchoesNoKey) {
     for (int f = 1; f <= 12; f++) terminal.press({"F" + std::to_string(f)});
     terminal.press({"S-F3", "C-F3", "M-r", "M-R", "C-Up", "S-Right"});
     terminal.type(u8"一丷");  // the second character's GBK bytes end in an R
-    EXPECT_TRUE(stillWaiting()) << terminal.screen();
-    std::string screen = terminal.screen();
-    EXPECT_EQ(screen.find("xyz"), std::string::npos) << screen;
-    EXPECT_EQ(screen.find(u8"一丷"), std::string::npos) << screen;
 
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
+    EXPECT_TRUE(shellReceivedNothingElse()) << "a key before the r ended the wait\n"
+                                            << terminal.screen();
+    std::string screen = terminal.screen();
+    EXPECT_EQ(screen.find("xyz"), std::string::npos) << screen;
+    EXPECT_EQ(screen.find(u8"一丷"), std::string::npos) << screen;
 }
 
 TEST_F(InTerminal, EndsAtTheFirstRInAPastedText) {
@@ -150,14 +166,14 @@ TEST_F(InTerminal, SuspendsWithTheTerminalRestoredAndResumesInTheWait) {
 
     terminal.type("fg");
     terminal.press({"Enter"});
-    usleep(300 * 1000);
+    ASSERT_TRUE(waitForKeyMode()) << "the settings did not change back after fg";
     terminal.type("qwe");
-    EXPECT_TRUE(stillWaiting());
-    EXPECT_EQ(terminal.screen().find("qwe"), std::string::npos) << "echo is back on after fg";
 
     terminal.press({"R"});
     EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
+    EXPECT_TRUE(shellReceivedNothingElse()) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("qwe"), std::string::npos) << "echo was on after fg";
 }
 
 }  // namespace

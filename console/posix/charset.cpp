@@ -62,7 +62,7 @@ void convertHeld(Transcoder* transcoder, EmitBytes emit, void* context) {
 
 }  // namespace
 
-const char* terminalCodeset() {
+const char* setLocaleFromEnvironment() {
     setlocale(LC_CTYPE, "");
     const char* codeset = nl_langinfo(CODESET);
     if (codeset == nullptr || *codeset == '\0' || strcmp(codeset, ASCII_CODESET) == 0) {

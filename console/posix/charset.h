@@ -17,7 +17,7 @@ enum Charset {
 
 // Sets LC_CTYPE from the environment and returns the terminal's character set
 // name as iconv knows it; "UTF-8" where the locale names none.
-const char* terminalCodeset();
+const char* setLocaleFromEnvironment();
 
 Charset classifyCodeset(const char* codeset);
 

@@ -1,9 +1,9 @@
 // The console's output side, and starting the console. The program writes
-// GBK with stdio; a terminal in another character set gets stdout replaced by
-// a stream that converts on the way, so that the program never knows.
+// GBK with stdio; on a terminal, stdout is replaced by a stream that shows
+// control bytes visibly and speaks the terminal's character set, so that the
+// program never knows. Pipes and files get the program's bytes unchanged.
 #include "console/console.h"
 
-#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -12,66 +12,129 @@
 
 #include "console/posix/charset.h"
 #include "console/posix/input.h"
+#include "console/posix/keys.h"
 #include "console/posix/terminal.h"
+#include "console/posix/visible.h"
 
 namespace {
+
+constexpr char CLEAR_SCREEN[] = "\x1b[H\x1b[2J\x1b[3J";
+constexpr char TITLE_START[] = "\x1b]2;";
+constexpr char TITLE_END[] = "\x07";
+
+// Terminals known to have no window title at all, by the name TERM gives
+// them before any '-' (linux-16color is the Linux console too).
+constexpr const char* UNTITLED_TERMINALS[] = {"linux", "vt100", "vt220"};
 
 // Control sequences go only to a terminal that understands them: a pipe, a
 // file or a dumb terminal receives exactly the program's texts.
 bool sendsControlSequences;
+bool setsTitle;
 
+// How a character reaches the terminal, once it is visible.
+enum OutputForm {
+    OUTPUT_AS_IT_IS,    // a GBK-family terminal
+    OUTPUT_CONVERTED,   // any other character set iconv converts to
+    OUTPUT_ASCII_ONLY,  // iconv cannot: ASCII as it is, every other character '?'
+};
+
+OutputForm outputForm = OUTPUT_AS_IT_IS;
 Transcoder outputTranscoder;
+VisibleText visibleOutput;
 
-// Converted bytes on their way to the terminal.
+// Bytes on their way to the terminal.
 struct OutputChunk {
     char bytes[1024];
     size_t length;
 };
 
-void writeToStdout(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // the terminal went away: nothing more to do
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
-void collectConverted(const char* bytes, size_t length, void* context) {
+void collect(const char* bytes, size_t length, void* context) {
     OutputChunk* chunk = static_cast<OutputChunk*>(context);
     if (chunk->length + length > sizeof chunk->bytes) {
-        writeToStdout(chunk->bytes, chunk->length);
+        writeAllToStdout(chunk->bytes, chunk->length);
         chunk->length = 0;
     }
     memcpy(chunk->bytes + chunk->length, bytes, length);
     chunk->length += length;
 }
 
-ssize_t writeConverted(void*, const char* bytes, size_t length) {
+// Any byte but ASCII would be read by the terminal in a character set it is
+// not; a byte from 0x80 to 0x9F could even be a control of its own.
+void collectAsAscii(const char* character, size_t length, void* context) {
+    bool ascii = length == 1 && static_cast<unsigned char>(character[0]) < 0x80;
+    collect(ascii ? character : "?", 1, context);
+}
+
+// One whole GBK character, in the terminal's character set.
+void emitToTerminal(const char* character, size_t length, void* context) {
+    switch (outputForm) {
+        case OUTPUT_AS_IT_IS:
+            collect(character, length, context);
+            return;
+        case OUTPUT_CONVERTED:
+            transcode(&outputTranscoder, character, length, collect, context);
+            return;
+        case OUTPUT_ASCII_ONLY:
+            collectAsAscii(character, length, context);
+            return;
+    }
+}
+
+ssize_t writeVisibly(void*, const char* bytes, size_t length) {
     OutputChunk chunk;
     chunk.length = 0;
-    transcode(&outputTranscoder, bytes, length, collectConverted, &chunk);
-    writeToStdout(chunk.bytes, chunk.length);
+    showVisibly(&visibleOutput, bytes, length, emitToTerminal, &chunk);
+    writeAllToStdout(chunk.bytes, chunk.length);
     return static_cast<ssize_t>(length);
+}
+
+// The console's own control sequences act, so they bypass the visible
+// filter; whatever stdio holds goes out first, to keep the order.
+void sendControl(const char* sequence) {
+    fflush(stdout);
+    OutputChunk chunk;
+    chunk.length = 0;
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sequence);
+    int32_t length = static_cast<int32_t>(strlen(sequence));
+    for (int32_t i = 0; i < length;) {
+        int32_t character = measureCharacter(bytes + i, length - i, CHARSET_GBK, false);
+        emitToTerminal(sequence + i, static_cast<size_t>(character), &chunk);
+        i += character;
+    }
+    writeAllToStdout(chunk.bytes, chunk.length);
+}
+
+OutputForm outputFormFor(const char* codeset) {
+    if (classifyCodeset(codeset) == CHARSET_GBK) return OUTPUT_AS_IT_IS;
+    if (openTranscoder(&outputTranscoder, PROGRAM_CHARSET, codeset)) return OUTPUT_CONVERTED;
+    return OUTPUT_ASCII_ONLY;
 }
 
 // glibc lets a program assign its standard streams; stdio then buffers as for
 // any terminal, a line at a time.
-void convertStdout(const char* codeset) {
-    if (!openTranscoder(&outputTranscoder, PROGRAM_CHARSET, codeset)) return;
+void replaceStdout() {
     cookie_io_functions_t functions = {};
-    functions.write = writeConverted;
-    FILE* converted = fopencookie(nullptr, "w", functions);
-    if (converted == nullptr) return;
-    setvbuf(converted, nullptr, _IOLBF, BUFSIZ);
-    stdout = converted;
+    functions.write = writeVisibly;
+    FILE* visible = fopencookie(nullptr, "w", functions);
+    if (visible == nullptr) return;
+    setvbuf(visible, nullptr, _IOLBF, BUFSIZ);
+    stdout = visible;
+}
+
+bool hasNoTitle(const char* term) {
+    size_t nameLength = strcspn(term, "-");
+    for (const char* untitled : UNTITLED_TERMINALS) {
+        if (strlen(untitled) == nameLength && strncmp(term, untitled, nameLength) == 0) return true;
+    }
+    return false;
 }
 
 void startTerminalOutput(const char* codeset) {
     const char* term = getenv("TERM");
     sendsControlSequences = term == nullptr || strcmp(term, "dumb") != 0;
-    if (classifyCodeset(codeset) != CHARSET_GBK) convertStdout(codeset);
+    setsTitle = sendsControlSequences && (term == nullptr || !hasNoTitle(term));
+    outputForm = outputFormFor(codeset);
+    replaceStdout();
 }
 
 }  // namespace
@@ -84,7 +147,7 @@ void startConsole() {
     bool outputIsTerminal = isatty(STDOUT_FILENO);
     // Pipes and files get the program's bytes as they are: no locale, no iconv.
     if (inputIsTerminal || outputIsTerminal) {
-        const char* codeset = terminalCodeset();
+        const char* codeset = setLocaleFromEnvironment();
         if (outputIsTerminal) startTerminalOutput(codeset);
         if (inputIsTerminal) startTerminalInput(codeset);
     }
@@ -92,10 +155,16 @@ void startConsole() {
 }
 
 void clearConsole() {
-    if (sendsControlSequences) fputs("\x1b[H\x1b[2J\x1b[3J", stdout);
+    if (sendsControlSequences) sendControl(CLEAR_SCREEN);
 }
 
-// The title is GBK like every text and is converted with them.
+// The title is GBK like every text and is converted with them. The title it
+// replaces is saved first and comes back at the end.
 void setConsoleTitle(const char* title) {
-    if (sendsControlSequences) printf("\x1b]2;%s\x07", title);
+    if (!setsTitle) return;
+    fflush(stdout);
+    saveTitle();
+    sendControl(TITLE_START);
+    sendControl(title);
+    sendControl(TITLE_END);
 }

@@ -4,6 +4,7 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <string.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -27,6 +28,22 @@ Charset terminalCharset = CHARSET_UTF8;
 bool convertsLine;
 Transcoder lineTranscoder;
 
+// On a GBK-family terminal the line is stored a whole character at a time, so
+// that a cut line never ends in a lone lead byte; these are the bytes of the
+// character still being typed.
+bool storesWholeGbk;
+unsigned char heldCharacter[4];
+int32_t heldLength;
+
+// Waits as long as it takes for stdin to be readable; false when it never will.
+bool waitForInput() {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    int ready;
+    while ((ready = poll(&input, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready > 0;
+}
+
 // Waits at most timeoutMs for more bytes; false when none came.
 bool readMoreWithin(int timeoutMs) {
     pollfd input = {STDIN_FILENO, POLLIN, 0};
@@ -40,10 +57,28 @@ void storeConverted(const char* character, size_t length, void* context) {
     storeCharacter(static_cast<LineStore*>(context), character, length);
 }
 
+// Stores every character the held bytes complete; at the end of the line,
+// whatever is held counts as a character of its own.
+void storeHeldCharacters(LineStore* line, bool moreMayCome) {
+    for (int32_t length; heldLength > 0 &&
+                         (length = measureCharacter(heldCharacter, heldLength, CHARSET_GBK,
+                                                    moreMayCome)) > 0;) {
+        storeCharacter(line, reinterpret_cast<const char*>(heldCharacter),
+                       static_cast<size_t>(length));
+        heldLength -= length;
+        memmove(heldCharacter, heldCharacter + length, static_cast<size_t>(heldLength));
+    }
+}
+
 void storeByte(LineStore* line, unsigned char byte) {
     char character = static_cast<char>(byte);
     if (convertsLine) {
         transcode(&lineTranscoder, &character, 1, storeConverted, line);
+    } else if (storesWholeGbk) {
+        // Four held bytes always make a character, so there is room for this one.
+        heldCharacter[heldLength] = byte;
+        heldLength++;
+        storeHeldCharacters(line, true);
     } else {
         storeCharacter(line, &character, 1);
     }
@@ -73,8 +108,13 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
     for (;;) {
         ssize_t count = read(STDIN_FILENO, into, static_cast<size_t>(capacity));
         if (count > 0) return static_cast<int32_t>(count);
-        // A terminal that goes away reads as an error or as end of input.
-        if (count == 0 || errno != EINTR) return 0;
+        if (count < 0 && errno == EINTR) continue;
+        // A stdin left non-blocking by another program has nothing yet: that
+        // is a wait, not the end.
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitForInput()) continue;
+        // A terminal that goes away reads as an error or as end of input; so
+        // does one read from the background (EIO) while SIGTTIN is ignored.
+        return 0;
     }
 }
 
@@ -83,6 +123,7 @@ void startTerminalInput(const char* codeset) {
     terminalCharset = classifyCodeset(codeset);
     convertsLine = terminalCharset != CHARSET_GBK &&
                    openTranscoder(&lineTranscoder, codeset, PROGRAM_CHARSET);
+    storesWholeGbk = terminalCharset == CHARSET_GBK;
 }
 
 bool readConsoleLine(char* bytes, int32_t capacity) {
@@ -90,6 +131,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
     LineStore line = startLine(bytes, capacity);
     readLineBytes(&line, storeByte);
     if (convertsLine) finishTranscoding(&lineTranscoder, storeConverted, &line);
+    if (storesWholeGbk) storeHeldCharacters(&line, false);
     return finishLine(&line);
 }
 

@@ -11,6 +11,8 @@ bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
 }
 
 bool isUtf8Continuation(unsigned char byte) { return inRange(byte, 0x80, 0xbf); }
+bool isGbkLead(unsigned char byte) { return inRange(byte, 0x81, 0xfe); }
+bool isDigit(unsigned char byte) { return inRange(byte, '0', '9'); }
 bool isSequenceParameter(unsigned char byte) { return inRange(byte, 0x30, 0x3f); }
 bool isSequenceIntermediate(unsigned char byte) { return inRange(byte, 0x20, 0x2f); }
 bool isSequenceFinal(unsigned char byte) { return inRange(byte, 0x40, 0x7e); }
@@ -33,12 +35,15 @@ int32_t utf8CharacterLength(const unsigned char* bytes, int32_t available, bool 
 
 // GBK's two-byte characters, and GB18030's four-byte ones (digit second byte).
 // A trail byte can equal 'R' or 'r', so the pair must stay one key.
+// A lead byte followed by what cannot continue it is a character of its own.
 int32_t gbkCharacterLength(const unsigned char* bytes, int32_t available, bool moreMayCome) {
-    if (!inRange(bytes[0], 0x81, 0xfe)) return 1;
+    if (!isGbkLead(bytes[0])) return 1;
     if (available < 2) return cutShort(available, moreMayCome);
-    if (!inRange(bytes[1], 0x30, 0x39)) return bytes[1] >= 0x40 && bytes[1] != 0x7f ? 2 : 1;
+    if (!isDigit(bytes[1])) return bytes[1] >= 0x40 && bytes[1] != 0x7f ? 2 : 1;
+    if (available < 3) return cutShort(available, moreMayCome);
+    if (!isGbkLead(bytes[2])) return 1;
     if (available < 4) return cutShort(available, moreMayCome);
-    return 4;
+    return isDigit(bytes[3]) ? 4 : 1;
 }
 
 int32_t localeCharacterLength(const unsigned char* bytes, int32_t available, bool moreMayCome) {
@@ -50,8 +55,11 @@ int32_t localeCharacterLength(const unsigned char* bytes, int32_t available, boo
     return static_cast<int32_t>(length);
 }
 
-int32_t characterLength(const unsigned char* bytes, int32_t available, Charset charset,
-                        bool moreMayCome) {
+}  // namespace
+
+int32_t measureCharacter(const unsigned char* bytes, int32_t available, Charset charset,
+                         bool moreMayCome) {
+    if (available <= 0) return 0;
     switch (charset) {
         case CHARSET_GBK:
             return gbkCharacterLength(bytes, available, moreMayCome);
@@ -62,6 +70,8 @@ int32_t characterLength(const unsigned char* bytes, int32_t available, Charset c
     }
     return localeCharacterLength(bytes, available, moreMayCome);
 }
+
+namespace {
 
 // bytes[0] is ESC and bytes[1] is '[' or 'O'. A byte that cannot belong to
 // the sequence ends it before that byte.
@@ -84,7 +94,7 @@ int32_t escapeKeyLength(const unsigned char* bytes, int32_t available, Charset c
         return controlSequenceLength(bytes, available, moreMayCome);
     }
     if (bytes[1] == ESC) return 1;  // Esc, then another key of its own
-    int32_t character = characterLength(bytes + 1, available - 1, charset, moreMayCome);
+    int32_t character = measureCharacter(bytes + 1, available - 1, charset, moreMayCome);
     return character == 0 ? 0 : 1 + character;
 }
 
@@ -93,7 +103,7 @@ int32_t escapeKeyLength(const unsigned char* bytes, int32_t available, Charset c
 int32_t measureKey(const unsigned char* bytes, int32_t available, Charset charset,
                    bool moreMayCome) {
     if (available <= 0) return 0;
-    if (bytes[0] != ESC) return characterLength(bytes, available, charset, moreMayCome);
+    if (bytes[0] != ESC) return measureCharacter(bytes, available, charset, moreMayCome);
     if (available >= 2 && bytes[1] == ESC) {
         // Alt with a key that itself begins with ESC, such as ESC ESC [ A.
         int32_t rest = escapeKeyLength(bytes + 1, available - 1, charset, moreMayCome);

@@ -23,3 +23,10 @@
 // moreMayCome; otherwise at least 1.
 int32_t measureKey(const unsigned char* bytes, int32_t available, Charset charset,
                    bool moreMayCome);
+
+// How many of the `available` bytes make up the first character in `charset`,
+// as measureKey counts one: 0 while it could still grow and moreMayCome. A
+// byte that starts no character, or a lead byte followed by what cannot
+// continue it, is a character of its own.
+int32_t measureCharacter(const unsigned char* bytes, int32_t available, Charset charset,
+                         bool moreMayCome);

@@ -1,20 +1,42 @@
 #include "console/posix/terminal.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
+constexpr char SAVE_TITLE[] = "\x1b[22;2t";
+constexpr char RESTORE_TITLE[] = "\x1b[23;2t";
+
 termios savedSettings;                  // as the terminal was at start
 volatile sig_atomic_t settingsSaved;    // savedSettings holds them
 volatile sig_atomic_t keyModeWanted;    // the program waits for keys
+volatile sig_atomic_t settingsChanged;  // the terminal is in key mode by the program's doing
+volatile sig_atomic_t titleSaved;       // the title stack holds the title to put back
+bool restoreArranged;
 
-// Signals that end the program: each restores the terminal, then ends it as
-// the signal would have.
-constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Signals whose default action ends the process: each restores the terminal,
+// then ends it as the signal would have. SIGPIPE is ignored from the start,
+// and SIGKILL cannot be caught; the real-time signals are added at run time.
+constexpr int ENDING_SIGNALS[] = {
+    SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+    SIGPROF, SIGSYS,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
 // A process that is not in the foreground would be stopped by SIGTTOU when it
 // changes the settings; after Ctrl-Z the shell may already have taken the
@@ -29,15 +51,25 @@ void applySettings(const termios* settings) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
+bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+// Marked before the change, so that a signal arriving in between still
+// restores.
 void applyKeyMode() {
+    if (!inForeground()) return;
     termios keyMode = savedSettings;
     keyMode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
     keyMode.c_cc[VMIN] = 1;
     keyMode.c_cc[VTIME] = 0;
+    settingsChanged = 1;
     applySettings(&keyMode);
 }
 
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+void restoreTitle() {
+    if (!titleSaved) return;
+    titleSaved = 0;
+    writeAllToStdout(RESTORE_TITLE, sizeof RESTORE_TITLE - 1);
+}
 
 bool isIgnored(int signalNumber) {
     struct sigaction current = {};
@@ -51,6 +83,12 @@ void setHandler(int signalNumber, void (*handler)(int)) {
     sigaction(signalNumber, &action, nullptr);
 }
 
+// A signal the program was started with ignored (nohup, a background job, a
+// parent without job control) stays ignored.
+void handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
+    if (!isIgnored(signalNumber)) setHandler(signalNumber, handler);
+}
+
 void unblock(int signalNumber) {
     sigset_t set;
     sigemptyset(&set);
@@ -58,8 +96,11 @@ void unblock(int signalNumber) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Handlers only restore and re-raise: nothing here may take a lock or allocate.
+// Handlers only restore and re-raise: nothing here may take a lock or
+// allocate. A fault (SIGSEGV, SIGFPE) raised again with the default action
+// ends the process before the faulting instruction could run again.
 void endOnSignal(int signalNumber) {
+    restoreTitle();
     restoreTerminal();
     setHandler(signalNumber, SIG_DFL);
     unblock(signalNumber);
@@ -80,25 +121,44 @@ void suspendOnSignal(int) {
 // again; a process continued in the background leaves the settings alone.
 void resumeOnSignal(int) {
     int savedErrno = errno;
-    if (keyModeWanted && inForeground()) applyKeyMode();
+    if (keyModeWanted) applyKeyMode();
     errno = savedErrno;
 }
 
-void restoreAtExit() { restoreTerminal(); }
+// What stdio still holds goes out before the title is put back.
+void restoreAtExit() {
+    fflush(stdout);
+    restoreTitle();
+    restoreTerminal();
+}
+
+void arrangeRestore() {
+    if (restoreArranged) return;
+    restoreArranged = true;
+    atexit(restoreAtExit);
+    for (int signalNumber : ENDING_SIGNALS) handleUnlessIgnored(signalNumber, endOnSignal);
+    for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; signalNumber++) {
+        handleUnlessIgnored(signalNumber, endOnSignal);
+    }
+    handleUnlessIgnored(SIGTSTP, suspendOnSignal);
+    setHandler(SIGCONT, resumeOnSignal);
+}
+
+// Waits until a full stdout can take more; false when it never will.
+bool waitUntilWritable() {
+    pollfd output = {STDOUT_FILENO, POLLOUT, 0};
+    int ready;
+    while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return ready > 0 && (output.revents & POLLOUT) != 0;
+}
 
 }  // namespace
 
 void takeTerminal() {
     if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) < 0) return;
     settingsSaved = 1;
-    atexit(restoreAtExit);
-    // A signal the program was started with ignored (nohup, a background job)
-    // stays ignored.
-    for (int signalNumber : ENDING_SIGNALS) {
-        if (!isIgnored(signalNumber)) setHandler(signalNumber, endOnSignal);
-    }
-    setHandler(SIGTSTP, suspendOnSignal);
-    setHandler(SIGCONT, resumeOnSignal);
+    arrangeRestore();
 }
 
 void enterKeyMode() {
@@ -108,5 +168,27 @@ void enterKeyMode() {
 }
 
 void restoreTerminal() {
-    if (settingsSaved && keyModeWanted) applySettings(&savedSettings);
+    if (!settingsSaved || !settingsChanged) return;
+    applySettings(&savedSettings);
+    settingsChanged = 0;
+}
+
+void saveTitle() {
+    arrangeRestore();
+    writeAllToStdout(SAVE_TITLE, sizeof SAVE_TITLE - 1);
+    titleSaved = 1;
+}
+
+void writeAllToStdout(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written > 0) {
+            bytes += written;
+            length -= static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR) continue;
+        bool full = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (!full || !waitUntilWritable()) return;  // the terminal went away
+    }
 }

@@ -1,16 +1,31 @@
 // Internal to the POSIX console layer.
-// The terminal's settings: saved at start, changed for the wait for keys,
-// and handed back as they were however the program ends.
+// The terminal's settings and its title: saved at start, changed for the wait
+// for keys, and handed back as they were however the program ends. A process
+// that is not in the terminal's foreground process group leaves the settings
+// alone: they belong to the job in the foreground.
 #pragma once
+
+#include <stddef.h>
 
 // Saves the terminal's settings and arranges for them to be restored at exit
 // and on every signal that ends or suspends the program. Does nothing when
 // stdin is not a terminal.
 void takeTerminal();
 
-// Non-canonical input without echo: each key is read as it is pressed.
+// Non-canonical input without echo: each key is read as it is pressed. Only
+// in the foreground; a process continued into the foreground enters it then.
 void enterKeyMode();
 
-// Puts the saved settings back; safe to call more than once, and from a
-// signal handler.
+// Puts the saved settings back if the program changed them; safe to call more
+// than once, and from a signal handler.
 void restoreTerminal();
+
+// Saves the window title on the terminal's title stack before the program
+// sets its own (CSI 22 ; 2 t), and arranges for every end, normal or by a
+// signal, to put it back (CSI 23 ; 2 t).
+void saveTitle();
+
+// Writes all bytes to stdout, waiting while a non-blocking stdout is full and
+// retrying when interrupted; gives up once stdout has gone away. Safe in a
+// signal handler.
+void writeAllToStdout(const char* bytes, size_t length);

@@ -1,18 +1,24 @@
 #include "support/program.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <thread>
 
-#include "support/clock.h"
+#include <gtest/gtest.h>
 
-extern char** environ;
+#include "support/clock.h"
+#include "support/spawn.h"
 
 namespace {
 
@@ -48,6 +54,43 @@ bool writeAll(int fd, const std::string& bytes) {
     return sent == bytes.size();
 }
 
+// The system call a thread is blocked in, from /proc: its number and first
+// argument; false while it runs or once it has ended.
+bool blockedCall(const std::string& task, long* number, unsigned long* firstArgument) {
+    std::ifstream file(task + "/syscall");
+    std::string first, argument;
+    if (!(file >> first >> argument) || first == "running") return false;
+    *number = std::stol(first);
+    *firstArgument = std::stoul(argument, nullptr, 16);
+    return true;
+}
+
+// Blocked in a read of stdin, or in a poll (the program polls only for stdin
+// while it waits).
+bool taskReadsStdin(const std::string& task) {
+    long number = -1;
+    unsigned long firstArgument = 0;
+    if (!blockedCall(task, &number, &firstArgument)) return false;
+    if (number == SYS_read) return firstArgument == STDIN_FILENO;
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// Any of the process's threads blocked reading stdin.
+bool blockedReadingStdin(pid_t pid) {
+    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* directory = opendir(tasks.c_str());
+    if (directory == nullptr) return false;
+    bool reading = false;
+    while (dirent* entry = readdir(directory)) {
+        if (entry->d_name[0] != '.' && taskReadsStdin(tasks + "/" + entry->d_name)) reading = true;
+    }
+    closedir(directory);
+    return reading;
+}
+
 int decodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -56,12 +99,31 @@ int decodeStatus(int status) {
 
 }  // namespace
 
+// The program the pipe tests run: the built calculator, unless
+// KESTRUNE_TEST_PROGRAM names another (a missing one proves that the tests fail
+// without a program).
+namespace {
+
+std::string programPath() {
+    const char* other = getenv("KESTRUNE_TEST_PROGRAM");
+    return other != nullptr ? other : KESTRUNE_BINARY;
+}
+
+}  // namespace
+
 Session startProgram(const std::vector<std::string>& arguments, const Plumbing& plumbing) {
     // A program that stops reading must fail our writes, not kill the test.
     signal(SIGPIPE, SIG_IGN);
+    Session session;
     int toProgram[2];
     int fromProgram[2] = {-1, -1};
-    pipe2(toProgram, O_CLOEXEC);
+    if (!makePipe(toProgram)) return session;
+    if (plumbing.outputPath.empty() && !makePipe(fromProgram)) {
+        closeFd(toProgram[0]);
+        closeFd(toProgram[1]);
+        return session;
+    }
+    if (plumbing.nonBlockingStdin) fcntl(toProgram[0], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (plumbing.withoutStdin) {
@@ -70,25 +132,25 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
         posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
     }
     if (plumbing.outputPath.empty()) {
-        pipe2(fromProgram, O_CLOEXEC);
         posix_spawn_file_actions_adddup2(&actions, fromProgram[1], STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, plumbing.outputPath.c_str(),
                                          O_WRONLY, 0);
     }
-    std::vector<std::string> words = {KESTRUNE_BINARY};
+    std::string path = programPath();
+    std::vector<std::string> words = {path};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-
-    Session session;
-    posix_spawn(&session.pid, KESTRUNE_BINARY, &actions, nullptr, argv.data(), environ);
+    session.pid = spawnChecked(path, words, &actions);
     posix_spawn_file_actions_destroy(&actions);
-    close(toProgram[0]);
-    if (fromProgram[1] >= 0) close(fromProgram[1]);
+    closeFd(toProgram[0]);
+    closeFd(fromProgram[1]);
     session.input = toProgram[1];
     session.output = fromProgram[0];
+    // Nothing runs: no end of its output to wait for, nobody to write to.
+    if (session.pid < 0) {
+        closeInput(session);
+        closeFd(session.output);
+    }
     return session;
 }
 
@@ -112,7 +174,24 @@ bool isRunning(Session& session) {
     return session.pid > 0 && waitpid(session.pid, &status, WNOHANG) == 0;
 }
 
+bool waitsForMoreInput(Session& session, int timeoutMs) {
+    long long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        // FIONREAD on the pipe's write end counts what its reader has not read.
+        int unread = -1;
+        if (session.input >= 0) ioctl(session.input, FIONREAD, &unread);
+        if (unread == 0 && blockedReadingStdin(session.pid)) return true;
+        if (!isRunning(session) || nowMs() >= deadline) return false;
+        usleep(2000);
+    }
+}
+
 int finish(Session& session, int timeoutMs) {
+    // waitpid(-1) would report some other child, or none, as a clean end.
+    if (session.pid <= 0) {
+        ADD_FAILURE() << "no program was started";
+        return NOT_STARTED;
+    }
     long long deadline = nowMs() + timeoutMs;
     while (session.output >= 0 && nowMs() < deadline) readSome(session, 50);
     int status = 0;

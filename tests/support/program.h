@@ -8,6 +8,8 @@
 
 // Exit status of a process that is still running after the time allowed.
 constexpr int TIMED_OUT = -1;
+// Exit status when no process was started (the test has failed already).
+constexpr int NOT_STARTED = -2;
 
 struct Session {
     pid_t pid = -1;
@@ -20,10 +22,12 @@ struct Session {
 struct Plumbing {
     std::string outputPath;  // a file to open as stdout instead of a pipe
     bool withoutStdin = false;  // start with no file descriptor 0 at all
+    bool nonBlockingStdin = false;  // stdin's pipe left O_NONBLOCK, as other programs leave it
 };
 
 // Starts the program with these arguments, stdin and stdout pipes unless
-// `plumbing` says otherwise.
+// `plumbing` says otherwise. A program that cannot start fails the test and
+// leaves a session with pid -1, whose input and output are closed.
 Session startProgram(const std::vector<std::string>& arguments = {},
                      const Plumbing& plumbing = {});
 
@@ -38,6 +42,12 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs);
 
 // True while the process has not ended.
 bool isRunning(Session& session);
+
+// Waits until the program has read everything sent to its stdin and waits for
+// more: the pipe is empty and the program is blocked reading stdin. False when
+// it ended or timeoutMs passed first. This, not a pause, proves that the input
+// sent so far did not end it.
+bool waitsForMoreInput(Session& session, int timeoutMs);
 
 // Reads the rest of stdout and waits for the end: the exit status, 128 plus
 // the signal that ended it, or TIMED_OUT (the process is then killed).

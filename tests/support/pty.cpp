@@ -1,100 +1,238 @@
 #include "support/pty.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include "support/clock.h"
+#include "support/spawn.h"
 
 namespace {
+
+constexpr int RUN_BOUND_MS = 10000;
+
+// How the session leader tells the test what became of the program.
+constexpr int LEADER_SAW_A_STOP = 126;
+constexpr int LEADER_COULD_NOT_START = 127;
 
 bool sameSettings(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-// Reads what arrives within waitMs; false when nothing did.
-bool readSome(int master, std::string& output, int waitMs) {
-    pollfd ready = {master, POLLIN, 0};
+struct Terminal {
+    int master = -1;
+    int slave = -1;  // the test's own hold on the terminal keeps its settings between runs
+    std::string slavePath;
+    bool packetMode = false;
+};
+
+// Reads what arrives within waitMs; false when nothing did. In packet mode
+// every read starts with a status byte: 0 before data, or flags, among them
+// one for each setting of the terminal's settings.
+bool readSome(const Terminal& terminal, TerminalRun& run, int waitMs) {
+    pollfd ready = {terminal.master, POLLIN, 0};
     if (poll(&ready, 1, waitMs) <= 0) return false;
     char chunk[4096];
-    ssize_t count = read(master, chunk, sizeof chunk);
-    if (count > 0) output.append(chunk, static_cast<size_t>(count));
-    return count > 0;
+    ssize_t count = read(terminal.master, chunk, sizeof chunk);
+    if (count <= 0) return false;
+    const char* data = chunk;
+    if (terminal.packetMode) {
+        if (chunk[0] != TIOCPKT_DATA && (chunk[0] & TIOCPKT_IOCTL) != 0) run.settingsChanges++;
+        if (chunk[0] != TIOCPKT_DATA) return true;
+        data++;
+        count--;
+    }
+    run.output.append(data, static_cast<size_t>(count));
+    return true;
+}
+
+Terminal openTerminal(bool watchesSettings, termios* start) {
+    Terminal terminal;
+    terminal.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0) {
+        ADD_FAILURE() << "cannot open a pseudo-terminal: " << strerror(errno);
+        return terminal;
+    }
+    terminal.slavePath = ptsname(terminal.master);
+    terminal.slave = open(terminal.slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    tcgetattr(terminal.slave, start);
+    start->c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    start->c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    // With EXTPROC, every later tcsetattr on the terminal shows on the
+    // master in packet mode.
+    if (watchesSettings) start->c_lflag |= EXTPROC;
+    tcsetattr(terminal.slave, TCSANOW, start);
+    tcgetattr(terminal.slave, start);
+    if (watchesSettings) {
+        int on = 1;
+        ioctl(terminal.master, TIOCPKT, &on);
+        terminal.packetMode = true;
+    }
+    return terminal;
+}
+
+// What the program is started with, made before the fork.
+struct Launch {
+    std::string program = KESTRUNE_BINARY;
+    std::vector<char*> argv;
+    std::vector<std::string> variables;
+    std::vector<char*> envp;
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+};
+
+void prepareLaunch(Launch& launch, const TerminalSetup& setup) {
+    launch.argv = {launch.program.data(), nullptr};
+    launch.variables = {"PATH=/usr/bin:/bin"};
+    launch.variables.insert(launch.variables.end(), setup.environment.begin(),
+                            setup.environment.end());
+    for (std::string& variable : launch.variables) launch.envp.push_back(variable.data());
+    launch.envp.push_back(nullptr);
+    posix_spawnattr_init(&launch.attributes);
+    posix_spawnattr_setflags(&launch.attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&launch.attributes, 0);
+    posix_spawn_file_actions_init(&launch.actions);
+    // stdout is the terminal in every set-up; through it the program's own
+    // process group takes the foreground, as a shell gives it to a job.
+    if (!setup.inBackground) posix_spawn_file_actions_addtcsetpgrp_np(&launch.actions, STDOUT_FILENO);
+}
+
+// The forked session leader: takes the terminal as its controlling terminal,
+// starts the program, and ends as the program did. It tells the test the
+// program's pid through `pidPipe`.
+[[noreturn]] void leadSession(const Terminal& terminal, const TerminalSetup& setup, Launch& launch,
+                              int stdinPipe, int pidPipe) {
+    setsid();
+    int tty = open(terminal.slavePath.c_str(), O_RDWR | (setup.nonBlocking ? O_NONBLOCK : 0));
+    if (tty < 0) _exit(LEADER_COULD_NOT_START);
+    dup2(tty, STDOUT_FILENO);
+    dup2(setup.stdinIsPipe ? stdinPipe : tty, STDIN_FILENO);
+    close(tty);
+    for (int signalNumber : setup.ignoredSignals) signal(signalNumber, SIG_IGN);
+    if (setup.inBackground) signal(SIGTTIN, SIG_IGN);
+    rlimit noCore = {0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);  // a signal that dumps core leaves nothing behind
+    pid_t pid = -1;
+    int failed = posix_spawn(&pid, launch.program.c_str(), &launch.actions, &launch.attributes,
+                             launch.argv.data(), launch.envp.data());
+    if (failed != 0) pid = -1;
+    (void)!write(pidPipe, &pid, sizeof pid);
+    if (failed != 0) _exit(LEADER_COULD_NOT_START);
+    int status = 0;
+    while (waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+    }
+    if (WIFSTOPPED(status)) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        _exit(LEADER_SAW_A_STOP);
+    }
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+bool waitsForKeys(const Terminal& terminal) {
+    termios now;
+    return tcgetattr(terminal.slave, &now) == 0 && (now.c_lflag & ICANON) == 0;
+}
+
+int statusOfLeader(int status) {
+    if (!WIFEXITED(status)) return 128 + WTERMSIG(status);
+    if (WEXITSTATUS(status) == LEADER_SAW_A_STOP) return TERMINAL_STOPPED;
+    if (WEXITSTATUS(status) == LEADER_COULD_NOT_START) {
+        ADD_FAILURE() << "cannot start " << KESTRUNE_BINARY << " on the terminal";
+        return TERMINAL_NOT_STARTED;
+    }
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
 
-TerminalRun runOnTerminal(const std::string& input, const std::vector<std::string>& environment) {
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-    grantpt(master);
-    unlockpt(master);
-    std::string slavePath = ptsname(master);
-
-    // The test's own hold on the terminal keeps its settings between runs.
-    int slave = open(slavePath.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+TerminalRun runOnTerminal(const TerminalSetup& setup) {
+    TerminalRun run = {"", TERMINAL_NOT_STARTED, false, 0};
     termios start;
-    tcgetattr(slave, &start);
-    start.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-    start.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-    tcsetattr(slave, TCSANOW, &start);
-    tcgetattr(slave, &start);
-
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // Opened in the new session, the terminal becomes its controlling terminal.
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slavePath.c_str(), O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&actions, STDIN_FILENO, STDOUT_FILENO);
-
-    std::vector<std::string> variables = {"PATH=/usr/bin:/bin"};
-    variables.insert(variables.end(), environment.begin(), environment.end());
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::string program = KESTRUNE_BINARY;
-    char* argv[] = {program.data(), nullptr};
-
-    pid_t pid = -1;
-    posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-
-    TerminalRun run = {"", -1, false};
-    long long deadline = nowMs() + 10000;
-    // Type only once the program waits for the line, as a person would.
-    while (run.output.find("\xa3\xba\n") == std::string::npos &&
-           run.output.find(u8"：\n") == std::string::npos && nowMs() < deadline) {
-        readSome(master, run.output, 20);
+    Terminal terminal = openTerminal(setup.watchesSettings, &start);
+    if (terminal.slave < 0) return run;
+    int stdinPipe[2] = {-1, -1};
+    int pidPipe[2];
+    if (setup.stdinIsPipe) {
+        if (!makePipe(stdinPipe)) return run;
+        (void)!write(stdinPipe[1], setup.piped.data(), setup.piped.size());
+        close(stdinPipe[1]);
     }
-    write(master, input.data(), input.size());
+    if (!makePipe(pidPipe)) return run;
+    Launch launch;
+    prepareLaunch(launch, setup);
 
+    pid_t leader = fork();
+    if (leader == 0) leadSession(terminal, setup, launch, stdinPipe[0], pidPipe[1]);
+    close(pidPipe[1]);
+    if (stdinPipe[0] >= 0) close(stdinPipe[0]);
+    posix_spawn_file_actions_destroy(&launch.actions);
+    posix_spawnattr_destroy(&launch.attributes);
+    pid_t program = -1;
+    if (leader < 0 || read(pidPipe[0], &program, sizeof program) != sizeof program) program = -1;
+    close(pidPipe[0]);
+
+    long long deadline = nowMs() + RUN_BOUND_MS;
     int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0 && nowMs() < deadline) {
-        readSome(master, run.output, 20);
+    auto ended = [&] { return leader < 0 || waitpid(leader, &status, WNOHANG) != 0; };
+    bool leaderEnded = false;
+    if (!setup.typed.empty()) {
+        // Type only once the program waits for the line, as a person would.
+        while (run.output.find("\xa3\xba\n") == std::string::npos &&
+               run.output.find(u8"：\n") == std::string::npos && nowMs() < deadline &&
+               !(leaderEnded = ended())) {
+            readSome(terminal, run, 20);
+        }
+        (void)!write(terminal.master, setup.typed.data(), setup.typed.size());
     }
-    if (nowMs() >= deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+    if (!setup.keys.empty() || setup.signalDuringWait != 0) {
+        while (!leaderEnded && !waitsForKeys(terminal) && nowMs() < deadline &&
+               !(leaderEnded = ended())) {
+            readSome(terminal, run, 5);
+        }
+        // The signal is pending before the keys arrive, so it is seen first.
+        if (setup.signalDuringWait != 0 && program > 0) kill(program, setup.signalDuringWait);
+        (void)!write(terminal.master, setup.keys.data(), setup.keys.size());
+    }
+    while (!leaderEnded && nowMs() < deadline && !(leaderEnded = ended())) {
+        readSome(terminal, run, 20);
+    }
+    if (leader < 0) {
+        ADD_FAILURE() << "cannot fork a session leader: " << strerror(errno);
+    } else if (!leaderEnded) {
+        if (program > 0) kill(program, SIGKILL);
+        waitpid(leader, &status, 0);
+        run.status = TERMINAL_TIMED_OUT;
     } else {
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        run.status = statusOfLeader(status);
     }
-    while (readSome(master, run.output, 50)) {
+    while (readSome(terminal, run, 50)) {
     }
     termios end;
-    tcgetattr(slave, &end);
+    tcgetattr(terminal.slave, &end);
     run.settingsRestored = sameSettings(start, end);
-    close(slave);
-    close(master);
+    close(terminal.slave);
+    close(terminal.master);
     return run;
+}
+
+TerminalRun runOnTerminal(const std::string& input, const std::vector<std::string>& environment) {
+    TerminalSetup setup;
+    setup.typed = input;
+    setup.environment = environment;
+    return runOnTerminal(setup);
 }
 
 std::string gbkLocaleDirectory() {
@@ -105,6 +243,21 @@ std::string gbkLocaleDirectory() {
         std::string command = "mkdir -p " + directory + " && localedef -i zh_CN -f GBK " +
                               directory + "/zh_CN.GBK >/dev/null 2>&1";
         // localedef may warn about the charmap and still write the locale.
+        if (system(command.c_str()) < 0) return "";
+    }
+    return access(ctype.c_str(), R_OK) == 0 ? directory : "";
+}
+
+std::string unconvertibleLocaleDirectory() {
+    const std::string directory = std::string(KESTRUNE_TEST_SCRATCH) + "/locales";
+    const std::string ctype = directory + "/xx_XX.KESTRUNE-NOCONV/LC_CTYPE";
+    if (access(ctype.c_str(), R_OK) != 0) {
+        // Latin-1's character map under a name of its own.
+        std::string charmap = directory + "/NOCONV-LATIN1";
+        std::string command = "mkdir -p " + directory + " && zcat /usr/share/i18n/charmaps/ISO-8859-1.gz"
+                              " | sed 's/^<code_set_name>.*/<code_set_name> KESTRUNE-NOCONV/' > " +
+                              charmap + " && localedef -c -i en_US -f " + charmap + " " + directory +
+                              "/xx_XX.KESTRUNE-NOCONV >/dev/null 2>&1";
         if (system(command.c_str()) < 0) return "";
     }
     return access(ctype.c_str(), R_OK) == 0 ? directory : "";

@@ -1,21 +1,54 @@
 // Runs the built calculator on a pseudo-terminal of its own, to see the exact
 // bytes a terminal receives: the master side reads them unchanged, since the
 // terminal neither echoes nor translates newlines.
+//
+// As under a shell with job control, a session leader of the test's own holds
+// the terminal and the program runs in a process group of its own, in the
+// foreground unless asked otherwise; so Ctrl-Z and SIGTSTP can stop it.
 #pragma once
 
 #include <string>
 #include <vector>
 
+// Status of a program that stopped (it is then killed), of one that could not
+// be started (the test has failed already), and of one still running after
+// the time allowed (it is then killed).
+constexpr int TERMINAL_STOPPED = -3;
+constexpr int TERMINAL_NOT_STARTED = -2;
+constexpr int TERMINAL_TIMED_OUT = -1;
+
 struct TerminalRun {
     std::string output;     // every byte the program wrote to the terminal
-    int status;             // exit status, or 128 plus a signal, or -1 on time-out
+    int status;             // exit status, 128 plus a signal, or one of the above
     bool settingsRestored;  // the terminal's settings at the end are those at the start
+    int settingsChanges;    // how often the settings were set, when watched
 };
 
-// `environment` holds NAME=value pairs given to the program on top of PATH.
+struct TerminalSetup {
+    std::vector<std::string> environment;  // NAME=value pairs on top of PATH
+    std::string typed;                     // typed once the prompt has appeared
+    std::string keys;                      // typed once the program waits for keys
+    int signalDuringWait = 0;              // sent to it once it waits for keys, before `keys`
+    bool stdinIsPipe = false;              // stdin a pipe holding `piped`; stdout the terminal
+    std::string piped;
+    bool nonBlocking = false;   // the terminal's open file left O_NONBLOCK, as other programs do
+    bool inBackground = false;  // not the foreground process group, SIGTTIN ignored: reads fail
+    std::vector<int> ignoredSignals;  // ignored when the program starts
+    // Counts every setting of the terminal's settings (packet mode with
+    // EXTPROC); the terminal then reads no line, so type nothing.
+    bool watchesSettings = false;
+};
+
+TerminalRun runOnTerminal(const TerminalSetup& setup);
+
 // `input` is typed after the prompt has appeared.
 TerminalRun runOnTerminal(const std::string& input, const std::vector<std::string>& environment);
 
 // A directory holding the zh_CN.GBK locale, made once with localedef; empty
 // when this machine cannot make it. Point LOCPATH at it.
 std::string gbkLocaleDirectory();
+
+// A directory holding a Latin-1 locale, xx_XX.KESTRUNE-NOCONV, whose character set has
+// a name iconv does not know, so that no converter can be opened for it; empty
+// when this machine cannot make it. Point LOCPATH at it.
+std::string unconvertibleLocaleDirectory();

@@ -8,26 +8,22 @@
 #include <fstream>
 #include <sstream>
 
-extern char** environ;
+#include "support/spawn.h"
 
 namespace {
 
-// Runs a program and returns its stdout.
+// Runs a program and returns its stdout; a program that cannot start fails
+// the test.
 std::string capture(const std::vector<std::string>& words, const std::string& stdinPath = "") {
     int out[2];
-    pipe2(out, O_CLOEXEC);
+    if (!makePipe(out)) return "";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     if (!stdinPath.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
     }
-    std::vector<std::string> copy = words;
-    std::vector<char*> argv;
-    for (std::string& word : copy) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    pid_t pid = spawnChecked(words[0], words, &actions, nullptr, nullptr, true);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -36,7 +32,7 @@ std::string capture(const std::vector<std::string>& words, const std::string& st
         text.append(chunk, static_cast<size_t>(count));
     }
     close(out[0]);
-    if (spawned == 0) waitpid(pid, nullptr, 0);
+    if (pid > 0) waitpid(pid, nullptr, 0);
     return text;
 }
 

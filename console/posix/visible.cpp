@@ -1,0 +1,46 @@
+#include "console/posix/visible.h"
+
+#include <string.h>
+
+#include "console/posix/keys.h"
+
+namespace {
+
+constexpr unsigned char DELETE = 0x7f;
+
+bool isControl(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DELETE; }
+
+bool isLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xfe; }
+
+void emitVisibly(const unsigned char* character, int32_t length, EmitBytes emit, void* context) {
+    unsigned char first = character[0];
+    if (length == 1 && isControl(first)) {
+        // DEL is "^?"; every other control byte is '^' and the letter 0x40 above it.
+        char caret[2] = {'^', static_cast<char>(first == DELETE ? '?' : first + 0x40)};
+        emit(caret, sizeof caret, context);
+    } else if (length == 1 && isLead(first)) {
+        emit("?", 1, context);
+    } else {
+        emit(reinterpret_cast<const char*>(character), static_cast<size_t>(length), context);
+    }
+}
+
+}  // namespace
+
+void showVisibly(VisibleText* text, const char* bytes, size_t length, EmitBytes emit,
+                 void* context) {
+    static_assert(sizeof text->held >= 4, "a GB18030 character has four bytes");
+    for (size_t i = 0; i < length; i++) {
+        text->held[text->heldLength] = static_cast<unsigned char>(bytes[i]);
+        text->heldLength++;
+        // A character is at most four bytes, so the held bytes never fill up:
+        // with four of them, the measure always finds the first character.
+        for (int32_t measured; text->heldLength > 0 &&
+                               (measured = measureCharacter(text->held, text->heldLength,
+                                                            CHARSET_GBK, true)) > 0;) {
+            emitVisibly(text->held, measured, emit, context);
+            text->heldLength -= measured;
+            memmove(text->held, text->held + measured, static_cast<size_t>(text->heldLength));
+        }
+    }
+}
