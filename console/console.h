@@ -7,6 +7,8 @@
 //   ESC [ 2 J          clear the screen
 //   ESC [ 3 J          clear the scrollback
 //   ESC ] 2 ; text BEL set the window title to text
+// and, while the line is edited on a terminal that is stdin too, those of the
+// line editor (console/posix/editor.h).
 #pragma once
 
 #include <stdint.h>
@@ -20,6 +22,8 @@ void startConsole();
 // newline (nor a CR just before it), ended by a zero byte; zero bytes inside
 // the line are kept. The rest of a longer line is read and dropped. At end of
 // input before any byte the line is empty. Returns true when the line was cut.
+// On a terminal the user edits the line first; a character that does not fit
+// is refused then, and also makes the line count as cut.
 bool readConsoleLine(char* line, int32_t capacity);
 
 // A key as readConsoleKey returns it: a byte value (0 to 255), KEY_OTHER for

@@ -17,6 +17,10 @@ const std::string CLEAR = "\x1b[H\x1b[2J\x1b[3J";
 
 std::string titled(const std::string& title) { return "\x1b]2;" + title + "\x07"; }
 
+// The editor's row once the line is done: drawn once, since every key came in
+// one read, then left for the next row.
+std::string edited(const std::string& shown) { return "\r" + shown + "\x1b[K\r\n"; }
+
 std::string results(const std::string& line, const std::string& processed,
                     const std::string& result) {
     return u8"\n原算式：" + line + u8"\n\n处理后算式：" + processed + u8"\n计算结果：" + result +
@@ -28,7 +32,8 @@ TEST(TerminalBytes, ConvertsEveryTextForAUtf8Terminal) {
         SCOPED_TRACE(locale);
         // Typed in UTF-8, stored as GBK, echoed back in UTF-8.
         TerminalRun run = runOnTerminal(u8"一加1+1\nR", {locale, "TERM=xterm"});
-        EXPECT_EQ(run.output, BANNER + CLEAR + titled(u8"Kestrune表达式计算器") +
+        EXPECT_EQ(run.output, BANNER + edited(u8"一加1+1") + CLEAR +
+                                  titled(u8"Kestrune表达式计算器") +
                                   results(u8"一加1+1", "1+1", "2"));
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.settingsRestored);
@@ -60,12 +65,49 @@ TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
     EXPECT_EQ(cut.output, BANNER + u8"表达式过长\n" + results(kept, "1", "1"));
 }
 
+TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
+    // Left, Backspace: the expression holds no byte of the escape sequence.
+    TerminalRun run = runOnTerminal("1+23\x1b[D\x7f\rR", {"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_EQ(run.output, BANNER + "\r1+3\x1b[K\x1b[1D\r\n" + CLEAR +
+                              titled(u8"Kestrune表达式计算器") + results("1+3", "1+3", "4"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+// n times "1+".
+std::string onePlus(int n) {
+    std::string text;
+    for (int i = 0; i < n; i++) text += "1+";
+    return text;
+}
+
+TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
+    // 600 characters in one paste: 511 kept, and the row (80 columns, as for
+    // a terminal that does not tell its width) shows the last 79 of them.
+    TerminalRun run = runOnTerminal(onePlus(300) + "\nR", {"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_EQ(run.output, BANNER + "\r" + onePlus(39) + "1\x1b[K\a\r\n" + CLEAR +
+                              titled(u8"Kestrune表达式计算器") + u8"表达式过长\n" +
+                              results(onePlus(255) + "1", onePlus(255) + "1", "256"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+TEST(TerminalBytes, EndsTheInputAtCtrlDOnAnEmptyLine) {
+    // As at the end of a pipe: the empty line is computed and nothing waits for R.
+    TerminalRun run = runOnTerminal("\x04", {"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_EQ(run.output, BANNER + "\r\n" + CLEAR + titled(u8"Kestrune表达式计算器") +
+                              "MISS BUG!\n" + results("", "", "0"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
 TEST(TerminalBytes, PassesGbkUnchangedToAGbkTerminal) {
     std::string locales = gbkLocaleDirectory();
     if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
     TerminalRun run = runOnTerminal(gbk(u8"一加") + "2*3\nR",
                                     {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"});
-    EXPECT_EQ(run.output, gbk(BANNER) + CLEAR + titled(gbk(u8"Kestrune表达式计算器")) +
+    EXPECT_EQ(run.output, gbk(BANNER) + gbk(edited(u8"一加2*3")) + CLEAR +
+                              titled(gbk(u8"Kestrune表达式计算器")) +
                               gbk(results(u8"一加2*3", "2*3", "6")));
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);

@@ -11,6 +11,7 @@ namespace {
 termios savedSettings;                  // as the terminal was at start
 volatile sig_atomic_t settingsSaved;    // savedSettings holds them
 volatile sig_atomic_t keyModeWanted;    // the program waits for keys
+volatile sig_atomic_t resumedInForeground;  // continued and in key mode again
 
 // Signals that end the program: each restores the terminal, then ends it as
 // the signal would have.
@@ -80,7 +81,10 @@ void suspendOnSignal(int) {
 // again; a process continued in the background leaves the settings alone.
 void resumeOnSignal(int) {
     int savedErrno = errno;
-    if (keyModeWanted && inForeground()) applyKeyMode();
+    if (keyModeWanted && inForeground()) {
+        applyKeyMode();
+        resumedInForeground = 1;
+    }
     errno = savedErrno;
 }
 
@@ -109,4 +113,10 @@ void enterKeyMode() {
 
 void restoreTerminal() {
     if (settingsSaved && keyModeWanted) applySettings(&savedSettings);
+}
+
+bool terminalWasResumed() {
+    bool resumed = resumedInForeground != 0;
+    resumedInForeground = 0;
+    return resumed;
 }

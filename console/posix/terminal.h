@@ -14,3 +14,7 @@ void enterKeyMode();
 // Puts the saved settings back; safe to call more than once, and from a
 // signal handler.
 void restoreTerminal();
+
+// True once after the program was continued in the foreground and key mode
+// re-entered: what the terminal shows may have been written over meanwhile.
+bool terminalWasResumed();
