@@ -185,16 +185,23 @@ struct Glyph {
     int32_t width;
 };
 
-// A character the terminal's set lacks is shown as '?', one column wide.
-Glyph glyphAt(const LineEditor* editor, int32_t offset) {
-    const EditorCharsets* charsets = editor->charsets;
+// One GBK character as the terminal shows it; one the terminal's set lacks
+// is shown as '?', one column wide.
+Glyph glyphOf(const EditorCharsets* charsets, const char* character, size_t length) {
     Glyph glyph;
+    unsigned char byte = static_cast<unsigned char>(character[0]);
+    // Printable ASCII is itself, one column, in UTF-8 and in GBK: most lines
+    // are drawn without iconv.
+    if (byte >= 0x20 && byte < DEL && charsets->terminal != CHARSET_OTHER) {
+        glyph.bytes[0] = static_cast<char>(byte);
+        glyph.length = 1;
+        glyph.width = 1;
+        return glyph;
+    }
     glyph.length = sizeof glyph.bytes;
     uint32_t codePoint = 0;
     int width = -1;
-    if (decodeCharacter(charsets->toTerminal.decoder, editor->line.bytes + offset,
-                        static_cast<size_t>(characterLengthAt(&editor->line, offset)),
-                        &codePoint) &&
+    if (decodeCharacter(charsets->toTerminal.decoder, character, length, &codePoint) &&
         encodeCharacter(charsets->toTerminal.encoder, codePoint, glyph.bytes, &glyph.length)) {
         width = columnsOf(charsets, codePoint);
     }
@@ -207,10 +214,15 @@ Glyph glyphAt(const LineEditor* editor, int32_t offset) {
     return glyph;
 }
 
+Glyph glyphAt(const LineEditor* editor, int32_t offset) {
+    return glyphOf(editor->charsets, editor->line.bytes + offset,
+                   static_cast<size_t>(characterLengthAt(&editor->line, offset)));
+}
+
 int32_t widthBetween(const LineEditor* editor, int32_t from, int32_t to) {
     int32_t width = 0;
     for (int32_t offset = from; offset < to; offset += characterLengthAt(&editor->line, offset)) {
-        width += glyphAt(editor, offset).width;
+        width += editor->widths[offset];
     }
     return width;
 }
@@ -226,7 +238,7 @@ int32_t characterAtColumn(const LineEditor* editor, int32_t column) {
     int32_t offset = 0;
     for (int32_t width = 0; offset < editor->line.length && width < column;
          offset += characterLengthAt(&editor->line, offset)) {
-        width += glyphAt(editor, offset).width;
+        width += editor->widths[offset];
     }
     return offset;
 }
@@ -261,8 +273,12 @@ void insertCharacter(LineEditor* editor, const char* character, size_t length) {
         return;
     }
     char* at = line->bytes + editor->cursor;
-    memmove(at + length, at, static_cast<size_t>(line->length - editor->cursor));
+    size_t after = static_cast<size_t>(line->length - editor->cursor);
+    memmove(at + length, at, after);
     memcpy(at, character, length);
+    unsigned char* widthAt = editor->widths + editor->cursor;
+    memmove(widthAt + length, widthAt, after);
+    widthAt[0] = static_cast<unsigned char>(glyphOf(editor->charsets, character, length).width);
     changedFrom(editor, editor->cursor);
     line->length += static_cast<int32_t>(length);
     editor->cursor += static_cast<int32_t>(length);
@@ -291,6 +307,7 @@ void removeBytes(LineEditor* editor, int32_t from, int32_t to) {
     if (from >= to) return;
     LineStore* line = &editor->line;
     memmove(line->bytes + from, line->bytes + to, static_cast<size_t>(line->length - to));
+    memmove(editor->widths + from, editor->widths + to, static_cast<size_t>(line->length - to));
     // Every byte of the buffer is scanned, not only those before the zero
     // byte: what was removed must not stay behind it.
     memset(line->bytes + line->length - (to - from), 0, static_cast<size_t>(to - from));
@@ -394,6 +411,7 @@ bool openEditorCharsets(EditorCharsets* charsets, const char* codeset) {
 
 void startEditing(LineEditor* editor, char* bytes, int32_t capacity, int32_t columns,
                   EditorCharsets* charsets) {
+    if (capacity > EDITOR_CAPACITY) capacity = EDITOR_CAPACITY;
     memset(bytes, 0, static_cast<size_t>(capacity));
     editor->line = startLine(bytes, capacity);
     editor->cursor = 0;

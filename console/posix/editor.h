@@ -50,10 +50,15 @@ enum EditResult {
     EDIT_INPUT_ENDED,  // Ctrl-D on an empty line: end of input
 };
 
+// The longest buffer the editor fills, its terminating zero included: a
+// larger capacity is taken as this one.
+constexpr int32_t EDITOR_CAPACITY = 512;
+
 // A line being edited. The cursor and the first character shown are byte
 // offsets into the line, always at the start of a character.
 struct LineEditor {
     LineStore line;  // cut once a character did not fit
+    unsigned char widths[EDITOR_CAPACITY];  // columns of the character starting at each byte
     int32_t cursor;
     int32_t firstShown;
     int32_t columns;  // the terminal's width
