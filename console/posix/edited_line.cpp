@@ -130,7 +130,10 @@ bool startLineEditor(const char* codeset) {
     return editorReady;
 }
 
-bool lineEditorIsReady() { return editorReady; }
+// A process in the background must leave the terminal's settings to the
+// shell: its line is read as the terminal gives it, which stops it until it
+// is brought to the foreground.
+bool lineEditorIsReady() { return editorReady && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
 bool readEditedLine(char* bytes, int32_t capacity) {
     fflush(stdout);  // the banner and the prompt come before the row they ask for

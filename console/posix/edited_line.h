@@ -9,6 +9,7 @@
 // cannot be used there, and the line is then read as the terminal gives it.
 bool startLineEditor(const char* codeset);
 
+// The editor can be used, and the program is in the foreground.
 bool lineEditorIsReady();
 
 // Reads one line as readConsoleLine does, edited on the row after the prompt.
