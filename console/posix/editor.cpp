@@ -151,7 +151,7 @@ bool encodeCharacter(iconv_t encoder, uint32_t codePoint, char* out, size_t* out
     return convertOne(encoder, utf32, sizeof utf32, out, outLength) && *outLength > 0;
 }
 
-// Columns a character takes, or -1 for one that is not printable.
+// Columns a character takes, or -1 for one this locale cannot print.
 int columnsOf(const EditorCharsets* charsets, uint32_t codePoint) {
     locale_t previous = charsets->widths != nullptr ? uselocale(charsets->widths) : nullptr;
     int width = wcwidth(static_cast<wchar_t>(codePoint));
@@ -291,7 +291,7 @@ void insertKey(LineEditor* editor, const unsigned char* key, int32_t length) {
     uint32_t codePoint = 0;
     if (!decodeCharacter(charsets->fromTerminal.decoder, reinterpret_cast<const char*>(key),
                          static_cast<size_t>(length), &codePoint) ||
-        isControlCharacter(codePoint) || columnsOf(charsets, codePoint) < 0) {
+        isControlCharacter(codePoint)) {
         return;
     }
     char character[MOST_BYTES_PER_CHARACTER];

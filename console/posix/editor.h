@@ -11,7 +11,7 @@
 //   BEL         the bell: a character did not fit
 //   CR LF       once the line is done: cursor to the start of the next row
 //
-// Keys, as decoded by keyAction:
+// Keys:
 //   printable character   inserted at the cursor, if its GBK bytes fit
 //   Left, Right, ^B, ^F   one character left or right
 //   Home, End, ^A, ^E     start or end of the line
