@@ -9,6 +9,8 @@
 //   ESC [ 2 2 ; 2 t    save the window title on the title stack
 //   ESC ] 2 ; text BEL set the window title to text
 //   ESC [ 2 3 ; 2 t    at the end: put the saved title back
+// and, while the line is edited on a terminal that is stdin too, those of the
+// line editor (console/posix/editor.h).
 // None goes to a dumb terminal, and no title sequence to one that has no title
 // (linux, vt100, vt220). Any other control byte written to a terminal, as the
 // line typed or piped may hold, is shown in caret notation (ESC as ^[).
@@ -25,6 +27,8 @@ void startConsole();
 // newline (nor a CR just before it), ended by a zero byte; zero bytes inside
 // the line are kept. The rest of a longer line is read and dropped. At end of
 // input before any byte the line is empty. Returns true when the line was cut.
+// On a terminal the user edits the line first; a character that does not fit
+// is refused then, and also makes the line count as cut.
 bool readConsoleLine(char* line, int32_t capacity);
 
 // A key as readConsoleKey returns it: a byte value (0 to 255), KEY_OTHER for

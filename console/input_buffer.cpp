@@ -48,6 +48,8 @@ bool inputHasEnded() { return inputEnded; }
 
 bool inputBufferIsFull() { return pendingInputCount() >= INPUT_CHUNK; }
 
+void endInput() { inputEnded = true; }
+
 void restartInput() {
     pendingStart = 0;
     pendingEnd = 0;

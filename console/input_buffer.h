@@ -23,6 +23,10 @@ void consumeInput(int32_t count);
 bool inputHasEnded();
 bool inputBufferIsFull();
 
+// From now on stdin counts as ended, as when the user ends it at the start of
+// a line; the bytes already read are still there to be consumed.
+void endInput();
+
 // Forgets every byte read and whether stdin has ended, as at the program's
 // start, so that a new stdin can be read in the same process (the fuzzer
 // feeds one after another).

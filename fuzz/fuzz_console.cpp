@@ -1,12 +1,17 @@
-// What a terminal sends is outside input too: the key measure and the
-// character-set conversion over arbitrary bytes. A key never measures past the
-// bytes there are, and measures 0 only while more may come; a conversion never
-// writes more than four bytes for one byte in. What is shown on a terminal
-// holds no control byte but '\n', and at most two bytes for one byte in.
+// What a terminal sends is outside input too: the key measure, the
+// character-set conversion and the line editor over arbitrary bytes. A key
+// never measures past the bytes there are, and measures 0 only while more may
+// come; a conversion never writes more than four bytes for one byte in; the
+// edited line stays within its bound, whole GBK characters with nothing but
+// zero bytes after it, and its row never takes more bytes than its columns
+// allow. What is shown on a terminal holds no control byte but '\n', and at
+// most two bytes for one byte in.
 #include <stdint.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "console/posix/charset.h"
+#include "console/posix/editor.h"
 #include "console/posix/keys.h"
 #include "console/posix/visible.h"
 
@@ -16,6 +21,11 @@ constexpr Charset CHARSETS[] = {CHARSET_GBK, CHARSET_UTF8, CHARSET_OTHER};
 
 Transcoder toTerminal;
 Transcoder fromTerminal;
+EditorCharsets utf8Editing;
+EditorCharsets gbkEditing;
+iconv_t gbkChecker;
+
+constexpr int32_t LINE_CAPACITY = 512;
 
 struct Counted {
     size_t bytes;
@@ -59,11 +69,70 @@ void checkVisible(const uint8_t* data, size_t size) {
     if (out.bytes > 2 * size) abort();
 }
 
+// The whole line converts from GBK, as one text.
+void checkWholeGbk(const char* bytes, int32_t length) {
+    char converted[LINE_CAPACITY * 4];
+    char* in = const_cast<char*>(bytes);
+    size_t inLeft = static_cast<size_t>(length);
+    char* out = converted;
+    size_t outLeft = sizeof converted;
+    iconv(gbkChecker, nullptr, nullptr, nullptr, nullptr);
+    if (iconv(gbkChecker, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) abort();
+}
+
+void checkLine(const LineEditor* editor) {
+    const LineStore* line = &editor->line;
+    if (line->length < 0 || line->length > LINE_CAPACITY - 1) abort();
+    if (editor->cursor < 0 || editor->cursor > line->length) abort();
+    static const char zeros[LINE_CAPACITY] = {};
+    if (memcmp(line->bytes + line->length, zeros, static_cast<size_t>(LINE_CAPACITY - line->length)) != 0) {
+        abort();
+    }
+    checkWholeGbk(line->bytes, line->length);
+}
+
+// The end of the read after the one that ended at `end`: reads end before a
+// byte below 0x08, so that the input itself says where they split.
+int32_t nextReadEnd(const uint8_t* data, int32_t size, int32_t end) {
+    end++;
+    while (end < size && data[end] >= 0x08) end++;
+    return end;
+}
+
+// The first byte picks the width; the rest are keys, read as the terminal
+// would deliver them, with the row drawn after each read. Editing goes on
+// after Enter, so that every byte is a key.
+void checkEditing(EditorCharsets* charsets, const uint8_t* data, int32_t size) {
+    if (size < 1) return;
+    int32_t columns = 1 + data[0] % 120;
+    char bytes[LINE_CAPACITY];
+    LineEditor editor;
+    startEditing(&editor, bytes, LINE_CAPACITY, columns, charsets);
+    int32_t start = 1;
+    int32_t end = 1;
+    while (start < size) {
+        if (end < size) end = nextReadEnd(data, size, end);
+        bool moreMayCome = end < size;
+        EditResult result = EDIT_GOES_ON;
+        int32_t taken = editBytes(&editor, data + start, end - start, moreMayCome, &result);
+        if (taken < 0 || taken > end - start || (!moreMayCome && taken == 0)) abort();
+        start += taken;
+        checkLine(&editor);
+        Counted drawn = {0};
+        drawLine(&editor, count, &drawn);
+        if (drawn.bytes > static_cast<size_t>(columns) * 16 + 32) abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!openTranscoder(&toTerminal, PROGRAM_CHARSET, "UTF-8")) abort();
     if (!openTranscoder(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
+    if (!openEditorCharsets(&utf8Editing, "UTF-8")) abort();
+    if (!openEditorCharsets(&gbkEditing, "GBK")) abort();
+    gbkChecker = iconv_open("UTF-8", PROGRAM_CHARSET);
+    if (gbkChecker == reinterpret_cast<iconv_t>(-1)) abort();
     return 0;
 }
 
@@ -73,5 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkConversion(&toTerminal, data, size);
     checkConversion(&fromTerminal, data, size);
     checkVisible(data, size);
+    checkEditing(&utf8Editing, data, static_cast<int32_t>(size));
+    checkEditing(&gbkEditing, data, static_cast<int32_t>(size));
     return 0;
 }

@@ -22,6 +22,10 @@ const std::string RESTORE_TITLE = "\x1b[23;2t";
 // The title saved on the terminal's title stack, then set.
 std::string titled(const std::string& title) { return SAVE_TITLE + "\x1b]2;" + title + "\x07"; }
 
+// The editor's row once the line is done: drawn once, since every key came in
+// one read, then left for the next row.
+std::string edited(const std::string& shown) { return "\r" + shown + "\x1b[K\r\n"; }
+
 std::string results(const std::string& line, const std::string& processed,
                     const std::string& result) {
     return u8"\n原算式：" + line + u8"\n\n处理后算式：" + processed + u8"\n计算结果：" + result +
@@ -33,7 +37,8 @@ TEST(TerminalBytes, ConvertsEveryTextForAUtf8Terminal) {
         SCOPED_TRACE(locale);
         // Typed in UTF-8, stored as GBK, echoed back in UTF-8.
         TerminalRun run = runOnTerminal(u8"一加1+1\nR", {locale, "TERM=xterm"});
-        EXPECT_EQ(run.output, BANNER + CLEAR + titled(u8"Kestrune表达式计算器") +
+        EXPECT_EQ(run.output, BANNER + edited(u8"一加1+1") + CLEAR +
+                                  titled(u8"Kestrune表达式计算器") +
                                   results(u8"一加1+1", "1+1", "2") + RESTORE_TITLE);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.settingsRestored);
@@ -65,12 +70,51 @@ TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
     EXPECT_EQ(cut.output, BANNER + u8"表达式过长\n" + results(kept, "1", "1"));
 }
 
+TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
+    // Left, Backspace: the expression holds no byte of the escape sequence.
+    TerminalRun run = runOnTerminal("1+23\x1b[D\x7f\rR", {"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_EQ(run.output, BANNER + "\r1+3\x1b[K\x1b[1D\r\n" + CLEAR +
+                              titled(u8"Kestrune表达式计算器") + results("1+3", "1+3", "4") +
+                              RESTORE_TITLE);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+// n times "1+".
+std::string onePlus(int n) {
+    std::string text;
+    for (int i = 0; i < n; i++) text += "1+";
+    return text;
+}
+
+TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
+    // 600 characters in one paste: 511 kept, and the row (80 columns, as for
+    // a terminal that does not tell its width) shows the last 79 of them.
+    TerminalRun run = runOnTerminal(onePlus(300) + "\nR", {"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_EQ(run.output, BANNER + "\r" + onePlus(39) + "1\x1b[K\a\r\n" + CLEAR +
+                              titled(u8"Kestrune表达式计算器") + u8"表达式过长\n" +
+                              results(onePlus(255) + "1", onePlus(255) + "1", "256") +
+                              RESTORE_TITLE);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+TEST(TerminalBytes, EndsTheInputAtCtrlDOnAnEmptyLine) {
+    // As at the end of a pipe: the empty line is computed and nothing waits for R.
+    TerminalRun run = runOnTerminal("\x04", {"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_EQ(run.output, BANNER + "\r\n" + CLEAR + titled(u8"Kestrune表达式计算器") +
+                              "MISS BUG!\n" + results("", "", "0") + RESTORE_TITLE);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
 TEST(TerminalBytes, PassesGbkUnchangedToAGbkTerminal) {
     std::string locales = gbkLocaleDirectory();
     if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
     TerminalRun run = runOnTerminal(gbk(u8"一加") + "2*3\nR",
                                     {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"});
-    EXPECT_EQ(run.output, gbk(BANNER) + CLEAR + titled(gbk(u8"Kestrune表达式计算器")) +
+    EXPECT_EQ(run.output, gbk(BANNER) + gbk(edited(u8"一加2*3")) + CLEAR +
+                              titled(gbk(u8"Kestrune表达式计算器")) +
                               gbk(results(u8"一加2*3", "2*3", "6")) + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
@@ -83,6 +127,13 @@ const std::vector<std::string> UTF8_XTERM = {"LANG=C.UTF-8", "TERM=xterm"};
 std::string xtermSession(const std::string& notices, const std::string& line,
                          const std::string& processed, const std::string& result) {
     return BANNER + CLEAR + TITLE + notices + results(line, processed, result) + RESTORE_TITLE;
+}
+
+// The same for a line typed at the terminal: the editor draws its row first.
+std::string typedSession(const std::string& notices, const std::string& line,
+                         const std::string& processed, const std::string& result) {
+    return BANNER + edited(line) + CLEAR + TITLE + notices + results(line, processed, result) +
+           RESTORE_TITLE;
 }
 
 // The text as a terminal without a converter shows it: ASCII as it is, every
@@ -103,7 +154,7 @@ TEST(TerminalBytes, WaitsForTheLineOnANonBlockingTerminal) {
     setup.typed = "6*7\n";
     setup.keys = "x\x1b[AR";
     TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(run.output, xtermSession("", "6*7", "6*7", "42"));
+    EXPECT_EQ(run.output, typedSession("", "6*7", "6*7", "42"));
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
 }
@@ -122,7 +173,7 @@ TEST(TerminalBytes, RestoresSettingsAndTitleWhenAnyEndingSignalArrivesDuringTheW
         TerminalRun run = runOnTerminal(setup);
         EXPECT_EQ(run.status, 128 + signalNumber);
         EXPECT_TRUE(run.settingsRestored);
-        EXPECT_EQ(run.output, xtermSession("", "5-8", "5-8", "-3"));
+        EXPECT_EQ(run.output, typedSession("", "5-8", "5-8", "-3"));
     }
 }
 
@@ -151,7 +202,7 @@ TEST(TerminalBytes, LeavesSignalsIgnoredAtStartIgnored) {
         TerminalRun run = runOnTerminal(setup);
         EXPECT_EQ(run.status, 0) << (run.status == TERMINAL_STOPPED ? "it stopped" : "");
         EXPECT_TRUE(run.settingsRestored);
-        EXPECT_EQ(run.output, xtermSession("", "2*3", "2*3", "6"));
+        EXPECT_EQ(run.output, typedSession("", "2*3", "2*3", "6"));
     }
 }
 
@@ -215,14 +266,14 @@ TEST(TerminalBytes, KeepsWholeCharactersWhenCuttingALineOnAGbkTerminal) {
     std::string locales = gbkLocaleDirectory();
     if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
     // Two digits and 255 characters of two bytes: the 511th byte is the lead
-    // of the last character, which is dropped whole.
+    // of the last character, which is dropped whole. A dumb terminal reads
+    // the line as the kernel hands it over, without the editor's own bound.
     std::string kept = "12";
     for (int i = 0; i < 254; i++) kept += u8"一";
     TerminalRun run = runOnTerminal(gbk(kept + u8"一") + "\nR",
-                                    {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"});
+                                    {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=dumb"});
     EXPECT_EQ(shownBytes(run.output),
-              shownBytes(gbk(BANNER) + CLEAR + titled(gbk(u8"Kestrune表达式计算器")) +
-                         gbk(u8"表达式过长\n" + results(kept, "12", "12")) + RESTORE_TITLE));
+              shownBytes(gbk(BANNER) + gbk(u8"表达式过长\n" + results(kept, "12", "12"))));
     EXPECT_EQ(run.status, 0);
 }
 
@@ -230,7 +281,7 @@ TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
     for (const char* term : {"TERM=linux", "TERM=vt100", "TERM=vt220", "TERM=linux-16color"}) {
         SCOPED_TRACE(term);
         TerminalRun run = runOnTerminal("1\nR", {"LANG=C.UTF-8", term});
-        EXPECT_EQ(run.output, BANNER + CLEAR + results("1", "1", "1"));
+        EXPECT_EQ(run.output, BANNER + edited("1") + CLEAR + results("1", "1", "1"));
         EXPECT_EQ(run.status, 0);
     }
 }

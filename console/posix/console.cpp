@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "console/posix/charset.h"
+#include "console/posix/edited_line.h"
 #include "console/posix/input.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
@@ -150,8 +151,15 @@ void startConsole() {
         const char* codeset = setLocaleFromEnvironment();
         if (outputIsTerminal) startTerminalOutput(codeset);
         if (inputIsTerminal) startTerminalInput(codeset);
+        // A dumb terminal keeps its own canonical mode: it may not know the
+        // editor's control sequences.
+        if (inputIsTerminal && outputIsTerminal && sendsControlSequences) startLineEditor(codeset);
     }
     takeTerminal();
+    // Keys typed before the prompt is out must reach the editor as they were
+    // sent: in canonical mode the terminal would already act on Backspace or
+    // Ctrl-D itself.
+    if (lineEditorIsReady()) enterKeyMode();
 }
 
 void clearConsole() {

@@ -11,15 +11,11 @@
 #include "console/input_buffer.h"
 #include "console/line_store.h"
 #include "console/posix/charset.h"
+#include "console/posix/edited_line.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
 
 namespace {
-
-// How long the rest of a key may take to follow its first byte: a lone Esc is
-// told from the start of a sequence by nothing else. Keys arrive in one write,
-// so this is generous; a lone Esc ends nothing, so waiting costs nothing.
-constexpr int KEY_REST_TIMEOUT_MS = 50;
 
 // Set when stdin is a terminal: its keys are measured in its character set,
 // and a line typed in a character set other than GBK is converted.
@@ -128,6 +124,7 @@ void startTerminalInput(const char* codeset) {
 
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
+    if (lineEditorIsReady()) return readEditedLine(bytes, capacity);
     LineStore line = startLine(bytes, capacity);
     readLineBytes(&line, storeByte);
     if (convertsLine) finishTranscoding(&lineTranscoder, storeConverted, &line);

@@ -18,6 +18,11 @@
 
 #include "console/posix/charset.h"
 
+// How long the rest of a key may take to follow its first byte: a lone Esc is
+// told from the start of a sequence by nothing else. Keys arrive in one write,
+// so this is generous; a lone Esc ends nothing, so waiting costs nothing.
+constexpr int KEY_REST_TIMEOUT_MS = 50;
+
 // How many of the `available` bytes make up the first key, for a terminal in
 // `charset`. Returns 0 when those bytes could still grow into a longer key and
 // moreMayCome; otherwise at least 1.

@@ -18,6 +18,7 @@ volatile sig_atomic_t settingsSaved;    // savedSettings holds them
 volatile sig_atomic_t keyModeWanted;    // the program waits for keys
 volatile sig_atomic_t settingsChanged;  // the terminal is in key mode by the program's doing
 volatile sig_atomic_t titleSaved;       // the title stack holds the title to put back
+volatile sig_atomic_t resumedInForeground;  // continued and in key mode again
 bool restoreArranged;
 
 // Signals whose default action ends the process: each restores the terminal,
@@ -121,7 +122,10 @@ void suspendOnSignal(int) {
 // again; a process continued in the background leaves the settings alone.
 void resumeOnSignal(int) {
     int savedErrno = errno;
-    if (keyModeWanted) applyKeyMode();
+    if (keyModeWanted && inForeground()) {
+        applyKeyMode();
+        resumedInForeground = 1;
+    }
     errno = savedErrno;
 }
 
@@ -191,4 +195,10 @@ void writeAllToStdout(const char* bytes, size_t length) {
         bool full = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
         if (!full || !waitUntilWritable()) return;  // the terminal went away
     }
+}
+
+bool terminalWasResumed() {
+    bool resumed = resumedInForeground != 0;
+    resumedInForeground = 0;
+    return resumed;
 }

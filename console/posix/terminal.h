@@ -29,3 +29,7 @@ void saveTitle();
 // retrying when interrupted; gives up once stdout has gone away. Safe in a
 // signal handler.
 void writeAllToStdout(const char* bytes, size_t length);
+
+// True once after the program was continued in the foreground and key mode
+// re-entered: what the terminal shows may have been written over meanwhile.
+bool terminalWasResumed();

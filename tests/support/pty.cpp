@@ -141,9 +141,13 @@ void prepareLaunch(Launch& launch, const TerminalSetup& setup) {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
-bool waitsForKeys(const Terminal& terminal) {
+// The results are out, ending in the instruction to press R, and the terminal
+// is in key mode. Key mode alone is no sign: the line is edited in it too.
+bool waitsForKeys(const Terminal& terminal, const std::string& output) {
+    bool finished = output.find(u8"按R结束...\n") != std::string::npos ||
+                    output.find("\xb0\xb4R\xbd\xe1\xca\xf8...\n") != std::string::npos;
     termios now;
-    return tcgetattr(terminal.slave, &now) == 0 && (now.c_lflag & ICANON) == 0;
+    return finished && tcgetattr(terminal.slave, &now) == 0 && (now.c_lflag & ICANON) == 0;
 }
 
 int statusOfLeader(int status) {
@@ -198,7 +202,7 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
         (void)!write(terminal.master, setup.typed.data(), setup.typed.size());
     }
     if (!setup.keys.empty() || setup.signalDuringWait != 0) {
-        while (!leaderEnded && !waitsForKeys(terminal) && nowMs() < deadline &&
+        while (!leaderEnded && !waitsForKeys(terminal, run.output) && nowMs() < deadline &&
                !(leaderEnded = ended())) {
             readSome(terminal, run, 5);
         }

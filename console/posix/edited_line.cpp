@@ -1,0 +1,165 @@
+// The editor on the real terminal: keys read whole from the input buffer in
+// key mode, the row redrawn when no key is waiting, on a new width, and after
+// the program was stopped and continued.
+#include "console/posix/edited_line.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdio.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "console/input_buffer.h"
+#include "console/posix/editor.h"
+#include "console/posix/keys.h"
+#include "console/posix/terminal.h"
+
+namespace {
+
+constexpr int32_t DEFAULT_COLUMNS = 80;  // for a terminal that does not tell its width
+constexpr int WAIT_FOREVER = -1;
+
+bool editorReady;
+EditorCharsets charsets;
+volatile sig_atomic_t resized;
+
+// Screen updates on their way to the terminal, in its character set.
+struct Screen {
+    char bytes[1024];
+    size_t length;
+};
+
+void writeToTerminal(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;  // the terminal went away: nothing more to show
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void flushScreen(Screen* screen) {
+    writeToTerminal(screen->bytes, screen->length);
+    screen->length = 0;
+}
+
+void collectScreen(const char* bytes, size_t length, void* context) {
+    Screen* screen = static_cast<Screen*>(context);
+    if (screen->length + length > sizeof screen->bytes) flushScreen(screen);
+    memcpy(screen->bytes + screen->length, bytes, length);
+    screen->length += length;
+}
+
+int32_t terminalColumns() {
+    winsize size = {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
+    return DEFAULT_COLUMNS;
+}
+
+void noteResize(int) { resized = 1; }
+
+enum Wait { WAIT_READY, WAIT_TIMED_OUT, WAIT_INTERRUPTED };
+
+// Waits for stdin with the signals that call for a redraw let through, and
+// only here: none can slip in between looking at their flags and waiting.
+Wait waitForInput(int timeoutMs, const sigset_t* waitingMask) {
+    pollfd input = {STDIN_FILENO, POLLIN, 0};
+    timespec timeout = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    int ready = ppoll(&input, 1, timeoutMs == WAIT_FOREVER ? nullptr : &timeout, waitingMask);
+    if (ready == 0) return WAIT_TIMED_OUT;
+    if (ready < 0 && errno == EINTR) return WAIT_INTERRUPTED;
+    return WAIT_READY;  // also on an error: the read that follows finds it
+}
+
+// A new width, or the program continued in the foreground after Ctrl-Z
+// (whatever the shell wrote meanwhile, the row must show the line again).
+void noticeSignals(LineEditor* editor) {
+    if (resized) {
+        resized = 0;
+        editor->columns = terminalColumns();
+        editor->drawDue = true;
+    }
+    if (terminalWasResumed()) editor->drawDue = true;
+}
+
+void redrawIfDue(LineEditor* editor) {
+    if (!editor->drawDue) return;
+    Screen screen = {};
+    drawLine(editor, collectScreen, &screen);
+    flushScreen(&screen);
+}
+
+// Edits with every key read until one ends the line or the input. The row is
+// drawn only when no key is waiting, so a paste is drawn once.
+EditResult editUntilDone(LineEditor* editor, const sigset_t* waitingMask) {
+    bool restMayCome = true;  // false once the rest of a key did not come in time
+    for (;;) {
+        bool moreMayCome = restMayCome && !inputHasEnded() && !inputBufferIsFull();
+        EditResult result = EDIT_GOES_ON;
+        consumeInput(editBytes(editor, pendingInput(), pendingInputCount(), moreMayCome, &result));
+        if (result != EDIT_GOES_ON) return result;
+        restMayCome = true;
+        noticeSignals(editor);
+        if (pendingInputCount() > 0) {
+            // The start of a key: the rest follows at once, or it is a key alone.
+            Wait wait = waitForInput(KEY_REST_TIMEOUT_MS, waitingMask);
+            if (wait == WAIT_READY) readMoreInput();
+            restMayCome = wait != WAIT_TIMED_OUT;
+            continue;
+        }
+        if (inputHasEnded()) return EDIT_INPUT_ENDED;
+        redrawIfDue(editor);
+        if (waitForInput(WAIT_FOREVER, waitingMask) == WAIT_READY) readMoreInput();
+    }
+}
+
+void setResizeHandler(struct sigaction* previous) {
+    struct sigaction action = {};
+    action.sa_handler = noteResize;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGWINCH, &action, previous);
+}
+
+}  // namespace
+
+bool startLineEditor(const char* codeset) {
+    editorReady = openEditorCharsets(&charsets, codeset);
+    return editorReady;
+}
+
+// A process in the background must leave the terminal's settings to the
+// shell: its line is read as the terminal gives it, which stops it until it
+// is brought to the foreground.
+bool lineEditorIsReady() { return editorReady && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+bool readEditedLine(char* bytes, int32_t capacity) {
+    fflush(stdout);  // the banner and the prompt come before the row they ask for
+    enterKeyMode();
+    struct sigaction previousResize;
+    setResizeHandler(&previousResize);
+    sigset_t redrawing, previousMask, waitingMask;
+    sigemptyset(&redrawing);
+    sigaddset(&redrawing, SIGWINCH);
+    sigaddset(&redrawing, SIGCONT);
+    sigprocmask(SIG_BLOCK, &redrawing, &previousMask);
+    waitingMask = previousMask;
+    sigdelset(&waitingMask, SIGWINCH);
+    sigdelset(&waitingMask, SIGCONT);
+    terminalWasResumed();  // a stop before the line needs no redraw of it
+
+    LineEditor editor;
+    startEditing(&editor, bytes, capacity, terminalColumns(), &charsets);
+    // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
+    if (editUntilDone(&editor, &waitingMask) == EDIT_INPUT_ENDED) endInput();
+    Screen screen = {};
+    if (editor.drawDue) drawLine(&editor, collectScreen, &screen);
+    leaveLine(collectScreen, &screen);
+    flushScreen(&screen);
+
+    sigprocmask(SIG_SETMASK, &previousMask, nullptr);
+    sigaction(SIGWINCH, &previousResize, nullptr);
+    return finishLine(&editor.line);
+}

@@ -1,0 +1,17 @@
+// Internal to the POSIX console layer.
+// Reading the line through the editor, on a terminal that is both stdin and
+// stdout: keys in key mode, the row redrawn on the terminal itself.
+#pragma once
+
+#include <stdint.h>
+
+// Prepares the editor for a terminal in this character set; false when it
+// cannot be used there, and the line is then read as the terminal gives it.
+bool startLineEditor(const char* codeset);
+
+// The editor can be used, and the program is in the foreground.
+bool lineEditorIsReady();
+
+// Reads one line as readConsoleLine does, edited on the row after the prompt.
+// Returns true when a character did not fit.
+bool readEditedLine(char* bytes, int32_t capacity);

@@ -1,0 +1,219 @@
+// Editing the line in a real terminal emulator: tmux types keys at the
+// calculator in a UTF-8 pane, and the screen shows the row being edited and
+// then the line that was computed.
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/clock.h"
+#include "support/tmux.h"
+
+namespace {
+
+const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
+const std::string FINISHED = u8"按R结束...";
+constexpr int PATIENCE_MS = 5000;
+
+std::vector<std::string> rowsOf(const std::string& screen) {
+    std::vector<std::string> rows;
+    size_t start = 0;
+    for (size_t end; (end = screen.find('\n', start)) != std::string::npos; start = end + 1) {
+        rows.push_back(screen.substr(start, end - start));
+    }
+    if (start < screen.size()) rows.push_back(screen.substr(start));
+    return rows;
+}
+
+// The last row that shows anything: the one the cursor is on while editing.
+std::string lastRow(const std::string& screen) {
+    std::vector<std::string> rows = rowsOf(screen);
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows.empty() ? "" : rows.back();
+}
+
+// One step of typing: literal text, then tmux key names.
+struct Step {
+    std::string text;
+    std::vector<std::string> keys;
+};
+
+class Editing : public testing::Test {
+protected:
+    void SetUp() override {
+        terminal = startTerminal(testing::UnitTest::GetInstance()->current_test_info()->name());
+        before = terminal.settings();
+        ASSERT_FALSE(before.empty()) << "cannot read the pane's terminal settings";
+    }
+    void TearDown() override { stopTerminal(terminal); }
+
+    void startCalculator() {
+        terminal.type("clear; " + std::string(KESTRUNE_BINARY) + "; echo \"ended: $?\"");
+        terminal.press({"Enter"});
+        ASSERT_TRUE(terminal.waitFor(PROMPT)) << terminal.screen();
+        ASSERT_TRUE(waitForChild()) << "the calculator did not start";
+    }
+
+    void typeSteps(const std::vector<Step>& steps) {
+        for (const Step& step : steps) {
+            if (!step.text.empty()) terminal.type(step.text);
+            if (!step.keys.empty()) terminal.press(step.keys);
+        }
+    }
+
+    // Waits until the row being edited shows `row`.
+    bool waitForRow(const std::string& row) {
+        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
+            if (lastRow(terminal.screen()) == row) return true;
+        }
+        return lastRow(terminal.screen()) == row;
+    }
+
+    bool waitForChild() {
+        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
+            if (terminal.foregroundChild() != 0) return true;
+        }
+        return false;
+    }
+
+    bool waitForTheEnd() {
+        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
+            if (terminal.foregroundChild() == 0) return true;
+        }
+        return false;
+    }
+
+    bool bellRang() const {
+        return terminal.tmux({"display-message", "-p", "-t", "test", "#{window_bell_flag}"}) == "1\n";
+    }
+
+    bool waitForBell() const {
+        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
+            if (bellRang()) return true;
+        }
+        return false;
+    }
+
+    // Enter, the results, then R: the line computed and its value.
+    void expectResults(const std::string& line, const std::string& result) {
+        terminal.press({"Enter"});
+        ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
+        std::string screen = terminal.screen();
+        EXPECT_NE(screen.find(u8"原算式：" + line + "\n"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(u8"计算结果：" + result + "\n"), std::string::npos) << screen;
+        terminal.press({"R"});
+        EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
+        EXPECT_EQ(terminal.settings(), before);
+    }
+
+    Terminal terminal;
+    std::string before;  // the terminal's settings before the calculator ran
+};
+
+TEST_F(Editing, ComputesExactlyTheLineTheRowShows) {
+    struct TypedCase {
+        const char* name;
+        std::vector<Step> steps;
+        std::string row;  // as the row shows it before Enter
+        std::string result;
+    };
+    const TypedCase cases[] = {
+        {"a typo fixed with Left and Backspace", {{"1+23", {"Left", "BSpace"}}}, "1+3", "4"},
+        {"Home, then a leading 9", {{"1+2", {"Home"}}, {"9", {}}}, "91+2", "93"},
+        {"Up, Down, F3 and Insert while typing",
+         {{"1", {"Up", "Down", "F3", "IC"}}, {"+", {"F3", "S-F3", "PPage", "NPage", "F12"}}, {"2", {}}},
+         "1+2", "3"},
+        {"Backspace over a Chinese character leaves no blank column",
+         {{u8"中", {"BSpace"}}, {"1+2", {}}}, "1+2", "3"},
+        {"Ctrl-U clears the line", {{"5*5", {"C-u"}}, {"7", {}}}, "7", "7"},
+        {"End, Delete and Ctrl-K", {{"8-1x9", {"Left", "Left", "DC", "End", "Left", "C-k"}}}, "8-1",
+         "7"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        startCalculator();
+        typeSteps(c.steps);
+        EXPECT_TRUE(waitForRow(c.row)) << terminal.screen();
+        expectResults(c.row, c.result);
+    }
+}
+
+TEST_F(Editing, KeepsAPasteWithinTheBoundRingsTheBellAndSaysSo) {
+    startCalculator();
+    terminal.type("1+");
+    ASSERT_TRUE(waitForRow("1+"));
+    EXPECT_FALSE(bellRang());
+    std::string paste;
+    for (int i = 0; i < 299; i++) paste += "1+";
+    paste += "1+";  // 600 characters in all with the first two
+    terminal.type(paste);
+    EXPECT_TRUE(waitForBell()) << "the bell did not ring";
+    std::string kept;
+    for (int i = 0; i < 255; i++) kept += "1+";
+    kept += "1";  // 511 bytes
+    // The row is 100 columns wide: it shows the last 99 characters kept.
+    EXPECT_TRUE(waitForRow(kept.substr(kept.size() - 99))) << terminal.screen();
+    terminal.press({"Enter"});
+    ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
+    std::string screen = terminal.screen();
+    EXPECT_NE(screen.find(u8"表达式过长\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(u8"计算结果：256\n"), std::string::npos) << screen;
+    terminal.press({"r"});
+    EXPECT_TRUE(waitForTheEnd());
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(Editing, EndsTheInputAtCtrlDOnAnEmptyLine) {
+    startCalculator();
+    terminal.press({"C-d"});
+    // Nothing is left to read, so nothing waits for R either.
+    EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(u8"计算结果：0\n"), std::string::npos) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
+    startCalculator();
+    std::string line;
+    for (int i = 0; i < 15; i++) line += "1234567890";
+    terminal.type(line);
+    EXPECT_TRUE(waitForRow(line.substr(line.size() - 99))) << terminal.screen();
+    terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
+    EXPECT_TRUE(waitForRow(line.substr(line.size() - 39))) << terminal.screen();
+    terminal.press({"Home"});
+    EXPECT_TRUE(waitForRow(line.substr(0, 39))) << terminal.screen();
+    terminal.press({"C-k"});
+    terminal.type("6*7");
+    EXPECT_TRUE(waitForRow("6*7")) << terminal.screen();
+    expectResults("6*7", "42");
+}
+
+TEST_F(Editing, HandsTheTerminalBackWhenCtrlCEndsTheEditing) {
+    startCalculator();
+    terminal.type("12+");
+    ASSERT_TRUE(waitForRow("12+"));
+    terminal.press({"C-c"});
+    EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(Editing, RedrawsTheLineAndGoesOnEditingAfterCtrlZThenFg) {
+    startCalculator();
+    terminal.type("12+3");
+    ASSERT_TRUE(waitForRow("12+3"));
+    terminal.press({"C-z"});
+    ASSERT_TRUE(terminal.waitFor("Stopped")) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+
+    terminal.type("fg");
+    terminal.press({"Enter"});
+    // The shell writes the job's name; the row below it shows the line again.
+    EXPECT_TRUE(waitForRow("12+3")) << terminal.screen();
+    terminal.type("0");
+    EXPECT_TRUE(waitForRow("12+30")) << terminal.screen();
+    expectResults("12+30", "42");
+}
+
+}  // namespace
