@@ -1,6 +1,7 @@
 // The console's output side, and starting the console. The program writes
-// GBK with stdio; a terminal in another character set gets stdout replaced by
-// a stream that converts on the way, so that the program never knows.
+// GBK with stdio and writeConsoleText; a terminal in another character set gets
+// stdout replaced by a stream that converts on the way, so that the program
+// never knows.
 #include "console/console.h"
 
 #include <errno.h>
@@ -19,6 +20,10 @@ namespace {
 // Control sequences go only to a terminal that understands them: a pipe, a
 // file or a dumb terminal receives exactly the program's texts.
 bool sendsControlSequences;
+
+// Text for a terminal goes through stdout, and its conversion if it has one;
+// a pipe or a file is written directly.
+bool writesTerminal;
 
 Transcoder outputTranscoder;
 
@@ -82,6 +87,7 @@ void startConsole() {
     signal(SIGPIPE, SIG_IGN);
     bool inputIsTerminal = isatty(STDIN_FILENO);
     bool outputIsTerminal = isatty(STDOUT_FILENO);
+    writesTerminal = outputIsTerminal;
     // Pipes and files get the program's bytes as they are: no locale, no iconv.
     if (inputIsTerminal || outputIsTerminal) {
         const char* codeset = terminalCodeset();
@@ -89,6 +95,17 @@ void startConsole() {
         if (inputIsTerminal) startTerminalInput(codeset);
     }
     takeTerminal();
+}
+
+void writeConsoleText(const char* text, int32_t length) {
+    if (length <= 0) return;
+    if (writesTerminal) {
+        fwrite(text, 1, static_cast<size_t>(length), stdout);
+        fflush(stdout);
+        return;
+    }
+    fflush(stdout);  // what stdio holds was written first
+    writeToStdout(text, static_cast<size_t>(length));
 }
 
 void clearConsole() {
