@@ -9,41 +9,30 @@
 
 namespace {
 
-bool isNumber(Token entry) { return entry.kind == TOKEN_NUMBER; }
+bool isNumber(const Token& entry) { return entry.kind == TOKEN_NUMBER; }
 
-bool isAdditive(Token entry) {
+bool isAdditive(const Token& entry) {
     return entry.kind == TOKEN_OPERATOR && (entry.symbol == '+' || entry.symbol == '-');
-}
-
-void emptyWindow(Reduction* reduction) {
-    for (Token& entry : reduction->window) entry = Token{};
-    reduction->windowCount = 0;
 }
 
 // X w3 w2 w1 w0 equals X w3 (w2 +/- w0): w0 is added when w1 has the sign of
 // w3 and subtracted when it has the other, since a '-' in w3 turns w1 around.
-int32_t combineTail(Token w3, Token w2, Token w1, Token w0) {
+int32_t combineTail(const Token& w3, const Token& w2, const Token& w1, const Token& w0) {
     if (w1.symbol == w3.symbol) return add32(w2.value, w0.value);
     return sub32(w2.value, w0.value);
 }
 
-// Pops the top of the stack into the next free place of the window.
-void popIntoWindow(Reduction* reduction) {
-    if (reduction->windowCount < 0 || reduction->windowCount >= WINDOW_SIZE) return;
-    reduction->window[reduction->windowCount] = popTop();
-    reduction->windowCount++;
-}
-
 // Run when the window is full. For the tail X w3 w2 w1 w0 of a chain it
 // pushes w3 and a number such that X w3 number means the same, and empties
-// the window. Returns false, with the four entries lost, when the window is no
-// such tail; the caller reports that.
+// the window (its entries are not read again before they are overwritten).
+// Returns false, with the four entries lost, when the window is no such tail;
+// the caller reports that.
 bool runWindowStep(Reduction* reduction) {
-    Token w0 = reduction->window[0];
-    Token w1 = reduction->window[1];
-    Token w2 = reduction->window[2];
-    Token w3 = reduction->window[3];
-    emptyWindow(reduction);
+    const Token& w0 = reduction->window[0];
+    const Token& w1 = reduction->window[1];
+    const Token& w2 = reduction->window[2];
+    const Token& w3 = reduction->window[3];
+    reduction->windowCount = 0;
     if (isNumber(w3)) {
         // Only numbers side by side in a malformed line get here. The window
         // is dropped and the last combined value stands in for it, carried by
@@ -62,20 +51,12 @@ bool runWindowStep(Reduction* reduction) {
 
 }  // namespace
 
-int32_t ruleOfThree(const Reduction* reduction) {
-    const Token* w = reduction->window;
-    if (w[1].symbol == '+') return add32(w[2].value, w[0].value);
-    if (w[1].symbol == '-') return sub32(w[2].value, w[0].value);
-    return reduction->lastCombined;  // only a malformed line has anything else here
-}
-
 void reportMalformed(int32_t times) {
     for (int32_t i = 0; i < times; i++) fputs(NOTICE_MALFORMED, stdout);
 }
 
-bool popIntoReduction(Reduction* reduction) {
-    popIntoWindow(reduction);
-    if (reduction->windowCount < WINDOW_SIZE || runWindowStep(reduction)) return true;
+bool stepFullWindow(Reduction* reduction) {
+    if (runWindowStep(reduction)) return true;
     reportMalformed(2);
     return false;
 }
