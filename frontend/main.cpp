@@ -50,30 +50,36 @@ void appendLabel(ResultsText* text, const char (&label)[size]) {
     appendBytes(text, label, textLength(label));
 }
 
+// Writes the number's decimal text at `out`; returns the end of that text.
+char* writeNumber(char* out, int32_t value) { return std::to_chars(out, out + MAX_NUMBER_TEXT, value).ptr; }
+
 void appendNumber(ResultsText* text, int32_t value) {
     char* start = text->bytes + text->length;
-    text->length += static_cast<int32_t>(std::to_chars(start, start + MAX_NUMBER_TEXT, value).ptr - start);
+    text->length += static_cast<int32_t>(writeNumber(start, value) - start);
 }
 
 // The line as typed, up to its first zero byte, and a newline.
 void appendInputLine(ResultsText* text) {
     appendLabel(text, LABEL_INPUT_LINE);
     const char* end = static_cast<const char*>(memchr(inputLine, 0, sizeof inputLine));
-    appendBytes(text, inputLine, end == nullptr ? MAX_LINE : static_cast<int32_t>(end - inputLine));
+    int32_t length = end == nullptr ? MAX_LINE : static_cast<int32_t>(end - inputLine);
+    if (length > 0) appendBytes(text, inputLine, length);  // an empty line needs no copy
     text->bytes[text->length++] = '\n';
 }
 
 // The token table as the evaluator read it, with nothing between the tokens.
 void appendProcessedExpression(ResultsText* text) {
     appendLabel(text, LABEL_PROCESSED);
-    int32_t count = tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
-    for (int32_t i = 0; i < count; i++) {
-        if (tokens[i].kind == TOKEN_NUMBER) {
-            appendNumber(text, tokens[i].value);
+    const Token* end = tokens + (tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS);
+    char* out = text->bytes + text->length;
+    for (const Token* token = tokens; token < end; token++) {
+        if (token->kind == TOKEN_NUMBER) {
+            out = writeNumber(out, token->value);
         } else {
-            text->bytes[text->length++] = tokens[i].symbol;
+            *out++ = token->symbol;
         }
     }
+    text->length = static_cast<int32_t>(out - text->bytes);
 }
 
 void appendResult(ResultsText* text) {
