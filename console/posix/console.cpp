@@ -27,6 +27,11 @@ bool writesTerminal;
 
 Transcoder outputTranscoder;
 
+// stdio's buffer for a stdout that is no terminal, where notices wait until
+// writeConsoleText flushes them. Given here, so that the first notice does not
+// set up the heap only to allocate it.
+char pipeBuffer[BUFSIZ];
+
 // Converted bytes on their way to the terminal.
 struct OutputChunk {
     char bytes[1024];
@@ -88,6 +93,7 @@ void startConsole() {
     bool inputIsTerminal = isatty(STDIN_FILENO);
     bool outputIsTerminal = isatty(STDOUT_FILENO);
     writesTerminal = outputIsTerminal;
+    if (!outputIsTerminal) setvbuf(stdout, pipeBuffer, _IOFBF, sizeof pipeBuffer);
     // Pipes and files get the program's bytes as they are: no locale, no iconv.
     if (inputIsTerminal || outputIsTerminal) {
         const char* codeset = terminalCodeset();
