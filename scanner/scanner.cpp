@@ -22,6 +22,10 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr char DROPPED = 0;
 constexpr char DIGIT = '0';
 
+// Every operator symbol lies between the two: '(' to '/' are 0x28 to 0x2f.
+static_assert('(' > DROPPED && ')' > DROPPED && '/' < DIGIT && '*' < DIGIT, "operators lie between");
+bool isOperatorSymbol(char symbol) { return static_cast<unsigned char>(symbol - 1) < DIGIT - 1; }
+
 struct ByteSymbols {
     char of[256];
 };
@@ -91,21 +95,19 @@ int32_t scanExpression() {
     // a zero byte inside the line is part of the expression.
     while (at < end) {
         char symbol = BYTE_SYMBOLS.of[*at];
-        if (symbol == DIGIT) {
-            // A run of digits is one number, wrapping as it grows; it ends at
-            // the first other byte or at the buffer's end.
-            int32_t value = 0;
-            for (; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
-            next = appendNumber(next, value);
-        } else if (symbol != DROPPED) {
+        at++;
+        if (isOperatorSymbol(symbol)) {
             next = appendToken(next, Token{TOKEN_OPERATOR, 0, symbol});
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
-            if (symbol == '(' && at + 1 < end && at[1] == '-') next = appendNumber(next, 0);
-            at++;
-        } else if (*at == 0 && end - at >= ZERO_RUN && isZeroRun(at)) {
-            at += ZERO_RUN;
-        } else {
-            at++;
+            if (symbol == '(' && at < end && *at == '-') next = appendNumber(next, 0);
+        } else if (symbol == DIGIT) {
+            // A run of digits is one number, wrapping as it grows; it ends at
+            // the first other byte or at the buffer's end.
+            int32_t value = at[-1] - '0';
+            for (; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
+            next = appendNumber(next, value);
+        } else if (at[-1] == 0 && end - at >= ZERO_RUN - 1 && isZeroRun(at - 1)) {
+            at += ZERO_RUN - 1;
         }
     }
     tokenCount = static_cast<int32_t>(next - tokens);
