@@ -8,27 +8,24 @@
 
 namespace {
 
-// One step of the walk over tokens[d] of the first `count`; returns how many
-// tokens it used.
-int32_t walkToken(int32_t d, int32_t count) {
-    const Token& token = tokens[d];
-    if (token.kind == TOKEN_NUMBER) {
-        pushEntry(token);
+// The operators that act when the walk meets them: ')' ends a bracket, '*' and
+// '/' apply at once; '+', '-' and '(' wait on the stack.
+bool isStepSymbol(char symbol) { return symbol == ')' || symbol == '*' || symbol == '/'; }
+
+// One step of the walk over `token`, before `end`, the end of the table as
+// far as it is filled; returns how many tokens it used.
+int32_t walkToken(const Token* token, const Token* end) {
+    if (token->kind == TOKEN_NUMBER || !isStepSymbol(token->symbol)) {
+        pushEntry(*token);
         return 1;
     }
-    switch (token.symbol) {
-        case '*':
-        case '/':
-            // Past the last token the right operand is the cleared entry, the
-            // number 0, also when the table is full and has no entry after it.
-            return applyImmediateStep(token.symbol, d + 1 < count ? tokens[d + 1] : Token{});
-        case ')':
-            closeBracket();
-            return 1;
-        default:  // '+', '-' and '(' wait on the stack
-            pushEntry(token);
-            return 1;
+    if (token->symbol == ')') {
+        closeBracket();
+        return 1;
     }
+    // Past the last token the right operand of a '*' or '/' is the cleared
+    // entry, the number 0, also when the table is full and has no entry after it.
+    return applyImmediateStep(token->symbol, token + 1 < end ? token[1] : Token{});
 }
 
 }  // namespace
@@ -45,7 +42,7 @@ int32_t evaluateTokens() {
     }
     int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
     int32_t walked = count < MAX_STACK - stackCount ? count : MAX_STACK - stackCount;
-    for (int32_t d = 0; d < walked;) d += walkToken(d, count);
+    for (const Token* token = tokens; token < tokens + walked;) token += walkToken(token, tokens + count);
     reduceAtEndOfInput();
     result = stack[0].value;
     return result;
