@@ -22,30 +22,37 @@ int32_t combineTail(const Token& w3, const Token& w2, const Token& w1, const Tok
     return sub32(w2.value, w0.value);
 }
 
+// The window after a step: w3's symbol on an operator entry and, above it,
+// the number, as if both had been pushed back and popped again at once.
+void keepInWindow(Reduction* reduction, char symbol, int32_t value) {
+    reduction->window[0] = Token{TOKEN_NUMBER, value, 0};
+    reduction->window[1] = Token{TOKEN_OPERATOR, 0, symbol};
+    reduction->windowCount = 2;
+}
+
 // Run when the window is full. For the tail X w3 w2 w1 w0 of a chain it
-// pushes w3 and a number such that X w3 number means the same, and empties
-// the window (its entries are not read again before they are overwritten).
-// Returns false, with the four entries lost, when the window is no such tail;
-// the caller reports that.
+// leaves w3 and a number such that X w3 number means the same as the first
+// two entries of the window. Returns false, with the four entries lost and
+// the window empty, when the window is no such tail; the caller reports that.
 bool runWindowStep(Reduction* reduction) {
     const Token& w0 = reduction->window[0];
     const Token& w1 = reduction->window[1];
     const Token& w2 = reduction->window[2];
     const Token& w3 = reduction->window[3];
-    reduction->windowCount = 0;
     if (isNumber(w3)) {
         // Only numbers side by side in a malformed line get here. The window
         // is dropped and the last combined value stands in for it, carried by
         // an operator entry with w3's symbol (0), so that the reduction goes on
         // without a notice.
-        pushOperator(w3.symbol);
-        pushNumber(reduction->lastCombined);
+        keepInWindow(reduction, w3.symbol, reduction->lastCombined);
         return true;
     }
-    if (!isAdditive(w3) || !isAdditive(w1) || !isNumber(w2) || !isNumber(w0)) return false;
+    if (!isAdditive(w3) || !isAdditive(w1) || !isNumber(w2) || !isNumber(w0)) {
+        reduction->windowCount = 0;
+        return false;
+    }
     reduction->lastCombined = combineTail(w3, w2, w1, w0);
-    pushOperator(w3.symbol);
-    pushNumber(reduction->lastCombined);
+    keepInWindow(reduction, w3.symbol, reduction->lastCombined);
     return true;
 }
 

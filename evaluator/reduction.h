@@ -14,6 +14,7 @@ constexpr int32_t WINDOW_SIZE = 4;
 // The working state of one reduction; each reduction starts from all-zero.
 struct Reduction {
     // w0 to w3 in the order they were popped: w0 was the top, w3 lay deepest.
+    // A window step leaves its number in w0 and w3's symbol in w1.
     Token window[WINDOW_SIZE];
     int32_t windowCount;   // 0 to WINDOW_SIZE
     int32_t lastCombined;  // the combined value of the last window step
@@ -24,7 +25,7 @@ struct Reduction {
 bool stepFullWindow(Reduction* reduction);
 
 // One step of every reduction: pops the top into the window and, once the
-// window is full, runs the window step. Returns false, having written the
+// window is full, runs the window step, which leaves two entries in it. Returns false, having written the
 // malformed-expression notice twice, when that step fails; the reduction then
 // ends at once. The stack is not empty; the window is never full here, since
 // it is emptied as soon as it fills.
