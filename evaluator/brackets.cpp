@@ -22,8 +22,7 @@ int32_t depthOfOpeningBracket() {
 // ( v ): the number takes the place of the pair.
 void closeSimpleBracket() {
     int32_t value = popTop().value;
-    popTop();
-    pushNumber(value);
+    replaceTop(value);
 }
 
 // ( w2 w1 w0 ): the three entries are the window at which the reduction
