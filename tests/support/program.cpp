@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +106,18 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs) {
         if (left <= 0 || !readSome(session, static_cast<int>(std::min(left, 100LL)))) return false;
     }
     return true;
+}
+
+bool waitUntilInputRead(Session& session, int timeoutMs) {
+    long long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        // Both ends of a pipe tell how many bytes it holds.
+        int unread = 0;
+        if (session.input < 0 || ioctl(session.input, FIONREAD, &unread) < 0) return false;
+        if (unread == 0) return true;
+        if (nowMs() >= deadline) return false;
+        usleep(1000);
+    }
 }
 
 bool isRunning(Session& session) {
