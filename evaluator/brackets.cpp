@@ -7,7 +7,8 @@
 
 namespace {
 
-bool isOpeningBracket(const Token& entry) { return entry.kind == TOKEN_OPERATOR && entry.symbol == '('; }
+// A number's symbol is 0, so the symbol alone tells.
+bool isOpeningBracket(const Token& entry) { return entry.symbol == '('; }
 
 // How far below the top the nearest '(' lies (0 is the top), or -1 when there
 // is none. It looks down from the top: the usual '(' lies close below it.
