@@ -59,19 +59,28 @@ __attribute__((noinline)) void reportDroppedToken() {
     }
 }
 
-// Appends a token at `next`, the table's first free entry, or drops it once
-// the table is full: the table is never written past its end. Returns the
-// free entry after it.
-Token* appendToken(Token* next, Token token) {
+// The table is all-zero from `next` on, so a token is appended by writing its
+// fields that are not zero: an operator's kind and symbol, a number's value.
+// Once the table is full the token is dropped: the table is never written
+// past its end. Each returns the free entry after what it appended.
+Token* appendOperator(Token* next, char symbol) {
     if (next < tokens + MAX_TOKENS) {
-        *next = token;
+        next->kind = TOKEN_OPERATOR;
+        next->symbol = symbol;
         return next + 1;
     }
     reportDroppedToken();
     return next;
 }
 
-Token* appendNumber(Token* next, int32_t value) { return appendToken(next, Token{TOKEN_NUMBER, value, 0}); }
+Token* appendNumber(Token* next, int32_t value) {
+    if (next < tokens + MAX_TOKENS) {
+        next->value = value;
+        return next + 1;
+    }
+    reportDroppedToken();
+    return next;
+}
 
 // Most of the buffer is the zero bytes after a short line; they contribute
 // nothing, and the scan steps over them 16 bytes at a time.
@@ -97,7 +106,7 @@ int32_t scanExpression() {
         char symbol = BYTE_SYMBOLS.of[*at];
         at++;
         if (isOperatorSymbol(symbol)) {
-            next = appendToken(next, Token{TOKEN_OPERATOR, 0, symbol});
+            next = appendOperator(next, symbol);
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
             if (symbol == '(' && at < end && *at == '-') next = appendNumber(next, 0);
         } else if (symbol == DIGIT) {
