@@ -23,7 +23,8 @@ int32_t depthOfOpeningBracket() {
 // ( v ): the number takes the place of the pair.
 void closeSimpleBracket() {
     int32_t value = popTop().value;
-    replaceTop(value);
+    popTop();
+    pushNumber(value);
 }
 
 // ( w2 w1 w0 ): the three entries are the window at which the reduction

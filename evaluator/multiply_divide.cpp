@@ -55,9 +55,8 @@ void combineDeferred() {
     char symbol = entryBelowTop(1).symbol;
     int32_t right = entryBelowTop(0).value;
     int32_t combined = applyOperator(symbol, left, right, false);
-    // The three entries become one: the two above the left operand are
-    // popped, and it is overwritten.
     popTop();
     popTop();
-    replaceTop(combined);
+    popTop();
+    pushNumber(combined);
 }
