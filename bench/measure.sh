@@ -47,7 +47,7 @@ printf 'a%.0s' $(seq 511) >"$scratch/letters.txt" && printf '\n' >>"$scratch/let
 printf '7%.0s' $(seq 511) >"$scratch/digits.txt" && printf '\n' >>"$scratch/digits.txt"
 { "$bin/line_cost" 3 --text && printf '\n'; } >"$scratch/dense.txt"
 bc=$(command -v bc || true)
-printf '%-34s %16s %10s %18s\n' line kestrune /bin/true bc
+printf '%-34s %17s %10s %18s\n' line kestrune /bin/true bc
 for row in "empty:empty" "1+2*3:short" "511 letters (no tokens):letters" \
            "511 digits:digits" "511 bytes, token-dense:dense"; do
   name=${row%%:*}
@@ -58,13 +58,13 @@ for row in "empty:empty" "1+2*3:short" "511 letters (no tokens):letters" \
   theirs=
   [ -n "$bc" ] && theirs=$(instructions "$scratch/bc-input.txt" "$bc")
   awk -v n="$name" -v k="$ours" -v t="$base" -v b="$theirs" 'BEGIN {
-    peer = b == "" ? "(not installed)" : sprintf("%d (%.2f)", b, b / t)
-    printf "%-34s %8d (%.2f) %10d %18s\n", n, k, k / t, t, peer
+    peer = b == "" ? "(not installed)" : sprintf("%d (%.3f)", b, b / t)
+    printf "%-34s %8d (%.3f) %10d %18s\n", n, k, k / t, t, peer
   }'
 done
 
 echo
-echo "== The whole process: paired wall time, 400 rounds each"
+echo "== The whole process, the line 1+2*3 piped in: paired wall time, 400 rounds each"
 printf '1 2 3 * + p\n' >"$scratch/dc.txt"
 "$bin/paired_wall" 400 "$scratch/short.txt" /bin/true "$bin/kestrune"
 for peer in dc bc; do
