@@ -22,8 +22,9 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr char DROPPED = 0;
 constexpr char DIGIT = '0';
 
-// Every operator symbol lies between the two: '(' to '/' are 0x28 to 0x2f.
-static_assert('(' > DROPPED && ')' > DROPPED && '/' < DIGIT && '*' < DIGIT, "operators lie between");
+// Every operator symbol lies between the two: of the six, '(' (0x28) is the
+// lowest and '/' (0x2f) the highest.
+static_assert('(' > DROPPED && '/' < DIGIT, "the operator symbols lie between DROPPED and DIGIT");
 bool isOperatorSymbol(char symbol) { return static_cast<unsigned char>(symbol - 1) < DIGIT - 1; }
 
 struct ByteSymbols {
@@ -33,12 +34,11 @@ struct ByteSymbols {
 constexpr ByteSymbols makeByteSymbols() {
     ByteSymbols table = {};
     for (int c = '0'; c <= '9'; c++) table.of[c] = DIGIT;
-    constexpr char OPERATORS[] = "+-*/()";
-    for (int i = 0; OPERATORS[i] != 0; i++) table.of[static_cast<unsigned char>(OPERATORS[i])] = OPERATORS[i];
-    table.of['['] = '(';
-    table.of['{'] = '(';
-    table.of[']'] = ')';
-    table.of['}'] = ')';
+    // Each byte of BYTES yields the symbol at the same place in SYMBOLS.
+    constexpr char BYTES[] = "+-*/()[]{}";
+    constexpr char SYMBOLS[] = "+-*/()()()";
+    static_assert(sizeof BYTES == sizeof SYMBOLS, "one symbol per byte");
+    for (int i = 0; BYTES[i] != 0; i++) table.of[static_cast<unsigned char>(BYTES[i])] = SYMBOLS[i];
     return table;
 }
 
