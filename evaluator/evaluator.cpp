@@ -42,7 +42,8 @@ int32_t evaluateTokens() {
     }
     int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
     int32_t walked = count < MAX_STACK - stackCount ? count : MAX_STACK - stackCount;
-    for (const Token* token = tokens; token < tokens + walked;) token += walkToken(token, tokens + count);
+    const Token* last = tokens + walked;
+    for (const Token* token = tokens; token < last;) token += walkToken(token, tokens + count);
     reduceAtEndOfInput();
     result = stack[0].value;
     return result;

@@ -25,10 +25,10 @@ struct Reduction {
 bool stepFullWindow(Reduction* reduction);
 
 // One step of every reduction: pops the top into the window and, once the
-// window is full, runs the window step, which leaves two entries in it. Returns false, having written the
-// malformed-expression notice twice, when that step fails; the reduction then
-// ends at once. The stack is not empty; the window is never full here, since
-// it is emptied as soon as it fills.
+// window is full, runs the window step, which leaves two entries in it.
+// Returns false, having written the malformed-expression notice twice, when
+// that step fails; the reduction then ends at once. The stack is not empty;
+// the window is never full here, since it is stepped as soon as it fills.
 inline bool popIntoReduction(Reduction* reduction) {
     reduction->window[reduction->windowCount] = popTop();
     reduction->windowCount++;

@@ -20,8 +20,9 @@ constexpr int32_t textLength(const char (&)[size]) {
     return size - 1;
 }
 
-// The longest number text: "-2147483648".
-constexpr int32_t MAX_NUMBER_TEXT = 11;
+// The longest number text.
+constexpr int32_t MAX_NUMBER_TEXT = textLength("-2147483648");
+static_assert(INT32_MIN == -2147483647 - 1, "the longest number text is that of INT32_MIN");
 
 // Everything written after the line is read but the notices: the line as
 // typed, the expression as the evaluator read it and its value. They go out as
@@ -51,7 +52,9 @@ void appendLabel(ResultsText* text, const char (&label)[size]) {
 }
 
 // Writes the number's decimal text at `out`; returns the end of that text.
-char* writeNumber(char* out, int32_t value) { return std::to_chars(out, out + MAX_NUMBER_TEXT, value).ptr; }
+char* writeNumber(char* out, int32_t value) {
+    return std::to_chars(out, out + MAX_NUMBER_TEXT, value).ptr;
+}
 
 void appendNumber(ResultsText* text, int32_t value) {
     char* start = text->bytes + text->length;
