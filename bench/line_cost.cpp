@@ -1,6 +1,7 @@
 // Runs the scan and evaluation of one benchmark line once, inside a function
 // of its own, so that `valgrind --tool=callgrind --toggle-collect=scanAndEvaluate`
-// counts exactly the instructions they take.
+// counts exactly the instructions they take. With --text it only prints the
+// line, so that a script can pipe the very same bytes into the program.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -16,9 +17,14 @@ __attribute__((noinline)) void scanAndEvaluate() {
 }
 
 int main(int argc, char** argv) {
+    bool printOnly = argc > 2 && strcmp(argv[2], "--text") == 0;
     int which = argc > 1 ? atoi(argv[1]) : 0;
     if (which < 0 || which >= static_cast<int>(sizeof BENCH_LINES / sizeof BENCH_LINES[0])) return 2;
     const std::string& text = BENCH_LINES[which].text;
+    if (printOnly) {
+        fwrite(text.data(), 1, text.size(), stdout);
+        return 0;
+    }
     memcpy(inputLine, text.data(), text.size());
     if (!freopen("/dev/null", "w", stdout)) return 1;
     scanAndEvaluate();

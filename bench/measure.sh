@@ -2,8 +2,10 @@
 # Measures the calculator and prints the figures the README shows:
 #  - scanning plus evaluating each benchmark line: wall time (Google Benchmark)
 #    and instructions (callgrind, which repeats to the instruction);
-#  - the whole process on one piped line, beside /bin/true, dc and bc:
-#    instructions, and paired wall times taken in turn within one run.
+#  - the whole process on each of five piped lines, beside /bin/true and bc:
+#    instructions, as ratios to /bin/true taken in the same run;
+#  - the whole process on the line 1+2*3 beside /bin/true, dc and bc: paired
+#    wall times taken in turn within one run.
 # Wall time on shared machines wanders; compare the ratios, not the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,7 +29,7 @@ echo "== Scanning plus evaluating one line: wall time"
 
 echo
 echo "== Scanning plus evaluating one line: instructions"
-for line in 0 1 2; do
+for line in 0 1 2 3; do
   count=$(valgrind --tool=callgrind --toggle-collect='scanAndEvaluate*' \
             --callgrind-out-file="$scratch/out" "$bin/line_cost" "$line" 2>&1 |
           sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
@@ -36,30 +38,39 @@ for line in 0 1 2; do
 done
 
 echo
-echo "== The whole process, the line 1+2*3 piped in: instructions"
-printf '1+2*3\n' >"$scratch/kestrune.txt"
-printf '1+2*3\n' >"$scratch/bc.txt"
-printf '1 2 3 * + p\n' >"$scratch/dc.txt"
-base=$(instructions "$scratch/kestrune.txt" /bin/true)
-printf '%-12s %8s   ratio 1.00\n' "/bin/true" "$base"
-for peer in kestrune dc bc; do
-  case $peer in
-    kestrune) command=$bin/kestrune ;;
-    *) command=$(command -v "$peer" || true) ;;
-  esac
-  if [ -z "$command" ]; then
-    printf '%-12s (not installed: apt-get install %s)\n' "$peer" "$peer"
-    continue
-  fi
-  count=$(instructions "$scratch/$peer.txt" "$command")
-  awk -v n="$peer" -v c="$count" -v b="$base" 'BEGIN { printf "%-12s %8d   ratio %.2f\n", n, c, c / b }'
+echo "== The whole process, one line piped in: instructions (ratio to /bin/true)"
+# The five lines, each followed by its newline and the end of input. bc gets
+# the same line with every bracket as '(' and ')', the only ones it knows.
+printf '\n' >"$scratch/empty.txt"
+printf '1+2*3\n' >"$scratch/short.txt"
+printf 'a%.0s' $(seq 511) >"$scratch/letters.txt" && printf '\n' >>"$scratch/letters.txt"
+printf '7%.0s' $(seq 511) >"$scratch/digits.txt" && printf '\n' >>"$scratch/digits.txt"
+{ "$bin/line_cost" 3 --text && printf '\n'; } >"$scratch/dense.txt"
+bc=$(command -v bc || true)
+printf '%-34s %17s %10s %18s\n' line kestrune /bin/true bc
+for row in "empty:empty" "1+2*3:short" "511 letters (no tokens):letters" \
+           "511 digits:digits" "511 bytes, token-dense:dense"; do
+  name=${row%%:*}
+  input=$scratch/${row##*:}.txt
+  tr '[]{}' '()()' <"$input" >"$scratch/bc-input.txt"
+  base=$(instructions "$input" /bin/true)
+  ours=$(instructions "$input" "$bin/kestrune")
+  theirs=
+  [ -n "$bc" ] && theirs=$(instructions "$scratch/bc-input.txt" "$bc")
+  awk -v n="$name" -v k="$ours" -v t="$base" -v b="$theirs" 'BEGIN {
+    peer = b == "" ? "(not installed)" : sprintf("%d (%.3f)", b, b / t)
+    printf "%-34s %8d (%.3f) %10d %18s\n", n, k, k / t, t, peer
+  }'
 done
 
 echo
-echo "== The whole process: paired wall time, 400 rounds each"
-"$bin/paired_wall" 400 "$scratch/kestrune.txt" /bin/true "$bin/kestrune"
+echo "== The whole process, the line 1+2*3 piped in: paired wall time, 400 rounds each"
+printf '1 2 3 * + p\n' >"$scratch/dc.txt"
+"$bin/paired_wall" 400 "$scratch/short.txt" /bin/true "$bin/kestrune"
 for peer in dc bc; do
   if command -v "$peer" >/dev/null; then
-    "$bin/paired_wall" 400 "$scratch/$peer.txt" /bin/true "$(command -v "$peer")" | tail -n 1
+    input=$scratch/short.txt
+    [ "$peer" = dc ] && input=$scratch/dc.txt
+    "$bin/paired_wall" 400 "$input" /bin/true "$(command -v "$peer")" | tail -n 1
   fi
 done

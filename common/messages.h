@@ -18,20 +18,13 @@ inline constexpr char LABEL_INPUT_LINE[] = "\n\xd4\xad\xcb\xe3\xca\xbd\xa3\xba";
 // "\n处理后算式："
 inline constexpr char LABEL_PROCESSED[] = "\n\xb4\xa6\xc0\xed\xba\xf3\xcb\xe3\xca\xbd\xa3\xba";
 
-// One number token.
-// "%d"
-inline constexpr char FORMAT_NUMBER[] = "%d";
+// Label for the value of the expression.
+// "\n计算结果："
+inline constexpr char LABEL_RESULT[] = "\n\xbc\xc6\xcb\xe3\xbd\xe1\xb9\xfb\xa3\xba";
 
-// One operator token.
-// "%c"
-inline constexpr char FORMAT_OPERATOR[] = "%c";
-
-// The result, then the instruction to press R to finish.
-// "\n计算结果：%d\n按R结束...\n"
-inline constexpr char FORMAT_RESULT[] =
-    "\n"
-    "\xbc\xc6\xcb\xe3\xbd\xe1\xb9\xfb\xa3\xba%d\n"
-    "\xb0\xb4R\xbd\xe1\xca\xf8...\n";
+// After the value: the instruction to press R to finish.
+// "\n按R结束...\n"
+inline constexpr char PROMPT_FINISH[] = "\n\xb0\xb4R\xbd\xe1\xca\xf8...\n";
 
 // A malformed expression.
 // "MISS BUG!\n"

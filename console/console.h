@@ -1,6 +1,7 @@
 // The console layer: everything the calculator knows about its terminal. The
-// rest of the program writes GBK bytes to stdout with stdio and reads through
-// the functions below; nothing else touches the terminal.
+// rest of the program writes GBK bytes to stdout, with stdio or with
+// writeConsoleText, and reads through the functions below; nothing else
+// touches the terminal.
 //
 // Control sequences it writes, only when stdout is a terminal:
 //   ESC [ H            cursor to the top left corner
@@ -40,6 +41,14 @@ constexpr int32_t KEY_OTHER = 0x100;
 // Waits for one key press without echo and without waiting for Enter. When
 // stdin is not a terminal, each byte is one key.
 int32_t readConsoleKey();
+
+// Writes `length` bytes of GBK text to stdout as one piece: after everything
+// written to stdout with stdio before it, and out of the program's hands when
+// it returns (nothing of it, nor of what stdio held, is left in a buffer). A
+// pipe or a file receives exactly these bytes, with one write where the system
+// takes them all at once; a terminal gets them as it gets every text. A
+// reader that went away is no error: the text is then lost quietly.
+void writeConsoleText(const char* text, int32_t length);
 
 // Clears the console and its scrollback and moves the cursor home.
 void clearConsole();

@@ -69,6 +69,29 @@ void readLineBytes(LineStore* line, StoreLineByte store) {
     if (heldCarriageReturn && byte == END_OF_INPUT) store(line, '\r');
 }
 
+void readUnconvertedLine(LineStore* line) {
+    static const unsigned char CARRIAGE_RETURN = '\r';
+    // A CR at the end of a block may stand just before the newline that
+    // starts the next one, so it is held back until the next byte is known.
+    bool heldCarriageReturn = false;
+    while (pendingInputCount() > 0 || readMoreInput()) {
+        const unsigned char* block = pendingInput();
+        int32_t count = pendingInputCount();
+        const unsigned char* newline =
+            static_cast<const unsigned char*>(memchr(block, '\n', static_cast<size_t>(count)));
+        int32_t length = newline == nullptr ? count : static_cast<int32_t>(newline - block);
+        if (heldCarriageReturn && length > 0) storeBytes(line, &CARRIAGE_RETURN, 1);
+        heldCarriageReturn = length > 0 && block[length - 1] == '\r';
+        storeBytes(line, block, heldCarriageReturn ? length - 1 : length);
+        if (newline != nullptr) {
+            consumeInput(length + 1);
+            return;
+        }
+        consumeInput(length);
+    }
+    if (heldCarriageReturn) storeBytes(line, &CARRIAGE_RETURN, 1);
+}
+
 int32_t readByteKey() {
     int32_t byte = nextByte();
     return byte == END_OF_INPUT ? KEY_END_OF_INPUT : byte;

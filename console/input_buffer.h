@@ -40,6 +40,10 @@ using StoreLineByte = void (*)(LineStore* line, unsigned char byte);
 // hands each to `store`, except the newline and a CR directly before it.
 void readLineBytes(LineStore* line, StoreLineByte store);
 
+// For a stdin that is not a console: reads one line as readLineBytes does, a
+// block at a time, and stores its bytes as they are.
+void readUnconvertedLine(LineStore* line);
+
 // For a stdin that is not a console: each byte is one key (0 to 255), or
 // KEY_END_OF_INPUT.
 int32_t readByteKey();

@@ -13,6 +13,15 @@ void storeCharacter(LineStore* line, const char* character, size_t length) {
     }
 }
 
+void storeBytes(LineStore* line, const unsigned char* bytes, int32_t count) {
+    if (line->cut || count <= 0) return;
+    int32_t room = line->capacity - 1 - line->length;
+    int32_t stored = count < room ? count : room;
+    memcpy(line->bytes + line->length, bytes, static_cast<size_t>(stored));
+    line->length += stored;
+    line->cut = stored < count;
+}
+
 bool finishLine(LineStore* line) {
     line->bytes[line->length] = '\0';
     return line->cut;

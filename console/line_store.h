@@ -21,5 +21,9 @@ LineStore startLine(char* bytes, int32_t capacity);
 // marks the line cut, and nothing more is stored.
 void storeCharacter(LineStore* line, const char* character, size_t length);
 
+// Appends bytes that are characters of one byte each, as many as still fit;
+// once one does not fit, marks the line cut, and nothing more is stored.
+void storeBytes(LineStore* line, const unsigned char* bytes, int32_t count);
+
 // Ends the line with its zero byte; returns whether it was cut.
 bool finishLine(LineStore* line);

@@ -7,12 +7,13 @@
 
 namespace {
 
-bool isOpeningBracket(Token entry) { return entry.kind == TOKEN_OPERATOR && entry.symbol == '('; }
+// A number's symbol is 0, so the symbol alone tells.
+bool isOpeningBracket(const Token& entry) { return entry.symbol == '('; }
 
 // How far below the top the nearest '(' lies (0 is the top), or -1 when there
 // is none. It looks down from the top: the usual '(' lies close below it.
 int32_t depthOfOpeningBracket() {
-    int32_t top = (stackCount < MAX_STACK ? stackCount : MAX_STACK) - 1;
+    int32_t top = stackCount - 1;
     for (int32_t i = top; i >= 0; i--) {
         if (isOpeningBracket(stack[i])) return top - i;
     }
@@ -24,6 +25,15 @@ void closeSimpleBracket() {
     int32_t value = popTop().value;
     popTop();
     pushNumber(value);
+}
+
+// ( w2 w1 w0 ): the three entries are the window at which the reduction
+// below stops at once, without a window step; its rule of three gives the
+// value that takes the place of the '('.
+void closeBracketOfThree() {
+    Reduction reduction = {};
+    for (int32_t i = 0; i < 3; i++) reduction.window[i] = popTop();
+    replaceTop(ruleOfThree(&reduction));
 }
 
 // Reduces the chain above the nearest '(' and puts its value in place of the
@@ -56,6 +66,8 @@ void closeBracket() {
     }
     if (depth == 1 && entryBelowTop(0).kind == TOKEN_NUMBER) {
         closeSimpleBracket();
+    } else if (depth == 3) {
+        closeBracketOfThree();
     } else {
         reduceBackToOpeningBracket();
     }

@@ -8,31 +8,42 @@
 
 namespace {
 
-// One step of the walk over tokens[d]; returns how many tokens it used.
-int32_t walkToken(int32_t d) {
-    Token token = tokens[d];
-    if (token.kind == TOKEN_NUMBER) {
-        pushNumber(token.value);
+// The operators that act when the walk meets them: ')' ends a bracket, '*' and
+// '/' apply at once; '+', '-' and '(' wait on the stack.
+bool isStepSymbol(char symbol) { return symbol == ')' || symbol == '*' || symbol == '/'; }
+
+// One step of the walk over `token`, before `end`, the end of the table as
+// far as it is filled; returns how many tokens it used.
+int32_t walkToken(const Token* token, const Token* end) {
+    if (token->kind == TOKEN_NUMBER || !isStepSymbol(token->symbol)) {
+        pushEntry(*token);
         return 1;
     }
-    switch (token.symbol) {
-        case '*':
-        case '/':
-            return applyImmediateStep(d);
-        case ')':
-            closeBracket();
-            return 1;
-        default:  // '+', '-' and '(' wait on the stack
-            pushOperator(token.symbol);
-            return 1;
+    if (token->symbol == ')') {
+        closeBracket();
+        return 1;
     }
+    // Past the last token the right operand of a '*' or '/' is the cleared
+    // entry, the number 0, also when the table is full and has no entry after it.
+    return applyImmediateStep(token->symbol, token + 1 < end ? token[1] : Token{});
 }
 
 }  // namespace
 
 int32_t evaluateTokens() {
-    int32_t d = 0;
-    while (d >= 0 && d < tokenCount && d < MAX_TOKENS) d += walkToken(d);
+    // The one check that keeps every index of the walk inside its table. A
+    // scan leaves the stack empty and at most MAX_TOKENS tokens, and then the
+    // whole table is walked. Tables in any other state are walked only as far
+    // as the stack has room for one entry per token, and a stack count
+    // outside the table is not walked at all.
+    if (stackCount < 0 || stackCount > MAX_STACK) {
+        result = stack[0].value;
+        return result;
+    }
+    int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
+    int32_t walked = count < MAX_STACK - stackCount ? count : MAX_STACK - stackCount;
+    const Token* last = tokens + walked;
+    for (const Token* token = tokens; token < last;) token += walkToken(token, tokens + count);
     reduceAtEndOfInput();
     result = stack[0].value;
     return result;

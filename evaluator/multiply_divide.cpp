@@ -9,12 +9,6 @@
 
 namespace {
 
-bool isMultiplicative(char symbol) { return symbol == '*' || symbol == '/'; }
-
-// The token after tokens[d]; past the last token that is the cleared entry,
-// the number 0, also when the table is full and has no entry after it.
-Token tokenAfter(int32_t d) { return d + 1 < tokenCount ? tokens[d + 1] : Token{}; }
-
 // a / b truncated toward zero, for b other than 0. The one quotient that 32
 // bits cannot hold, -2^31 / -1, wraps to -2^31 like every other operation, and
 // C++ leaves both its quotient and its remainder undefined, hence -1 apart.
@@ -43,9 +37,7 @@ int32_t applyOperator(char symbol, int32_t a, int32_t b, bool reportRemainder) {
 
 }  // namespace
 
-int32_t applyImmediateStep(int32_t d) {
-    char symbol = tokens[d].symbol;
-    Token right = tokenAfter(d);
+int32_t applyImmediateStep(char symbol, Token right) {
     if (right.kind != TOKEN_NUMBER) {
         pushOperator(symbol);
         return 1;
@@ -58,13 +50,9 @@ int32_t applyImmediateStep(int32_t d) {
     return 2;
 }
 
-void runDeferredCheck() {
-    // With two entries the '*' or '/' lies at the bottom with no left operand,
-    // and the two are left as they are.
-    if (stackCount < 3) return;
-    char symbol = entryBelowTop(1).symbol;
-    if (!isMultiplicative(symbol)) return;
+void combineDeferred() {
     int32_t left = entryBelowTop(2).value;
+    char symbol = entryBelowTop(1).symbol;
     int32_t right = entryBelowTop(0).value;
     int32_t combined = applyOperator(symbol, left, right, false);
     popTop();

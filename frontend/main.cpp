@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <charconv>
+
 #include "common/messages.h"
 #include "common/tables.h"
 #include "console/console.h"
@@ -12,23 +14,81 @@
 
 namespace {
 
+// The length of a text constant, without its terminating zero.
+template <int32_t size>
+constexpr int32_t textLength(const char (&)[size]) {
+    return size - 1;
+}
+
+// The longest number text.
+constexpr int32_t MAX_NUMBER_TEXT = textLength("-2147483648");
+static_assert(INT32_MIN == -2147483647 - 1, "the longest number text is that of INT32_MIN");
+
+// Everything written after the line is read but the notices: the line as
+// typed, the expression as the evaluator read it and its value. They go out as
+// one text, so that a pipe gets one write. The capacity holds the longest of
+// them, a full line and a full token table of the longest numbers, so no
+// append below needs to check for room.
+constexpr int32_t RESULTS_CAPACITY = textLength(LABEL_INPUT_LINE) + MAX_LINE + 1 +
+                                     textLength(LABEL_PROCESSED) + MAX_TOKENS * MAX_NUMBER_TEXT +
+                                     textLength(LABEL_RESULT) + MAX_NUMBER_TEXT +
+                                     textLength(PROMPT_FINISH);
+
+struct ResultsText {
+    char bytes[RESULTS_CAPACITY];
+    int32_t length;
+};
+
+ResultsText results;
+
+void appendBytes(ResultsText* text, const char* bytes, int32_t length) {
+    memcpy(text->bytes + text->length, bytes, static_cast<size_t>(length));
+    text->length += length;
+}
+
+template <int32_t size>
+void appendLabel(ResultsText* text, const char (&label)[size]) {
+    appendBytes(text, label, textLength(label));
+}
+
+// Writes the number's decimal text at `out`; returns the end of that text.
+char* writeNumber(char* out, int32_t value) {
+    return std::to_chars(out, out + MAX_NUMBER_TEXT, value).ptr;
+}
+
+void appendNumber(ResultsText* text, int32_t value) {
+    char* start = text->bytes + text->length;
+    text->length += static_cast<int32_t>(writeNumber(start, value) - start);
+}
+
 // The line as typed, up to its first zero byte, and a newline.
-void printInputLine() {
-    fputs(LABEL_INPUT_LINE, stdout);
-    fwrite(inputLine, 1, strnlen(inputLine, sizeof inputLine), stdout);
-    fputc('\n', stdout);
+void appendInputLine(ResultsText* text) {
+    appendLabel(text, LABEL_INPUT_LINE);
+    const char* end = static_cast<const char*>(memchr(inputLine, 0, sizeof inputLine));
+    int32_t length = end == nullptr ? MAX_LINE : static_cast<int32_t>(end - inputLine);
+    if (length > 0) appendBytes(text, inputLine, length);  // an empty line needs no copy
+    text->bytes[text->length++] = '\n';
 }
 
 // The token table as the evaluator read it, with nothing between the tokens.
-void printProcessedExpression() {
-    fputs(LABEL_PROCESSED, stdout);
-    for (int32_t i = 0; i < tokenCount && i < MAX_TOKENS; i++) {
-        if (tokens[i].kind == TOKEN_NUMBER) {
-            printf(FORMAT_NUMBER, tokens[i].value);
+void appendProcessedExpression(ResultsText* text) {
+    appendLabel(text, LABEL_PROCESSED);
+    const Token* end = tokens + (tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS);
+    char* out = text->bytes + text->length;
+    for (const Token* token = tokens; token < end; token++) {
+        if (token->kind == TOKEN_NUMBER) {
+            out = writeNumber(out, token->value);
         } else {
-            printf(FORMAT_OPERATOR, tokens[i].symbol);
+            *out++ = token->symbol;
         }
     }
+    text->length = static_cast<int32_t>(out - text->bytes);
+}
+
+void appendResult(ResultsText* text) {
+    appendLabel(text, LABEL_RESULT);
+    appendNumber(text, result);
+    appendLabel(text, PROMPT_FINISH);
 }
 
 bool isFinishKey(int32_t key) { return key == 'R' || key == 'r'; }
@@ -50,8 +110,8 @@ void waitForFinishKey() {
 // GBK bytes whatever the environment.
 int main() {
     startConsole();
-    fputs(BANNER, stdout);
-    fflush(stdout);  // the prompt must be seen before the program waits for the line
+    // The prompt is out before the program waits for the line.
+    writeConsoleText(BANNER, textLength(BANNER));
     bool lineCut = readConsoleLine(inputLine, MAX_LINE);
     clearConsole();
     setConsoleTitle(CONSOLE_TITLE);
@@ -59,10 +119,10 @@ int main() {
     if (lineCut) fputs(NOTICE_TOO_LONG, stdout);
     scanExpression();
     evaluateTokens();
-    printInputLine();
-    printProcessedExpression();
-    printf(FORMAT_RESULT, result);
-    fflush(stdout);
+    appendInputLine(&results);
+    appendProcessedExpression(&results);
+    appendResult(&results);
+    writeConsoleText(results.bytes, results.length);
     waitForFinishKey();
     return 0;
 }

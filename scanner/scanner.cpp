@@ -9,9 +9,6 @@
 
 namespace {
 
-// The running value of a number of two or more digits while it is read.
-int32_t numberAccumulator;
-
 // Set once the table is full, so that the notice is written only once a scan.
 bool tokensDropped;
 
@@ -19,101 +16,110 @@ bool tokensDropped;
 // byte of a multi-byte character is never a digit.
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
+// What each byte yields: the operator token's symbol, every bracket kind folded
+// into '(' and ')', DIGIT for a digit, or DROPPED for every other byte
+// (blanks, letters, zero bytes, GBK bytes).
+constexpr char DROPPED = 0;
+constexpr char DIGIT = '0';
+
+// Every operator symbol lies between the two: of the six, '(' (0x28) is the
+// lowest and '/' (0x2f) the highest.
+static_assert('(' > DROPPED && '/' < DIGIT, "the operator symbols lie between DROPPED and DIGIT");
+bool isOperatorSymbol(char symbol) { return static_cast<unsigned char>(symbol - 1) < DIGIT - 1; }
+
+struct ByteSymbols {
+    char of[256];
+};
+
+constexpr ByteSymbols makeByteSymbols() {
+    ByteSymbols table = {};
+    for (int c = '0'; c <= '9'; c++) table.of[c] = DIGIT;
+    // Each byte of BYTES yields the symbol at the same place in SYMBOLS.
+    constexpr char BYTES[] = "+-*/()[]{}";
+    constexpr char SYMBOLS[] = "+-*/()()()";
+    static_assert(sizeof BYTES == sizeof SYMBOLS, "one symbol per byte");
+    for (int i = 0; BYTES[i] != 0; i++) table.of[static_cast<unsigned char>(BYTES[i])] = SYMBOLS[i];
+    return table;
+}
+
+constexpr ByteSymbols BYTE_SYMBOLS = makeByteSymbols();
+
 void clearTables() {
     memset(tokens, 0, sizeof tokens);
     memset(stack, 0, sizeof stack);
     tokenCount = 0;
     stackCount = 0;
-    numberAccumulator = 0;
     tokensDropped = false;
 }
 
-// Appends a token, or drops it once the table is full: the table is never
-// written past its end.
-void appendToken(Token token) {
-    if (tokenCount < MAX_TOKENS) {
-        tokens[tokenCount] = token;
-        tokenCount++;
-        return;
-    }
+__attribute__((noinline)) void reportDroppedToken() {
     if (!tokensDropped) {
         tokensDropped = true;
         fputs(NOTICE_TOO_LONG, stdout);
     }
 }
 
-void appendNumber(int32_t value) { appendToken(Token{TOKEN_NUMBER, value, NO_SYMBOL}); }
-
-void appendOperator(char symbol) { appendToken(Token{TOKEN_OPERATOR, 0, symbol}); }
-
-// One digit of a number: it either goes on into the accumulator or ends the
-// number and appends it.
-void scanDigit(unsigned char c, bool prevIsDigit, bool nextIsDigit) {
-    int32_t digit = c - '0';
-    int32_t value = prevIsDigit ? add32(mul32(numberAccumulator, 10), digit) : digit;
-    if (nextIsDigit) {
-        numberAccumulator = value;
-        return;
+// The table is all-zero from `next` on, so a token is appended by writing its
+// fields that are not zero: an operator's kind and symbol, a number's value.
+// Once the table is full the token is dropped: the table is never written
+// past its end. Each returns the free entry after what it appended.
+Token* appendOperator(Token* next, char symbol) {
+    if (next < tokens + MAX_TOKENS) {
+        next->kind = TOKEN_OPERATOR;
+        next->symbol = symbol;
+        return next + 1;
     }
-    appendNumber(value);
-    numberAccumulator = 0;
+    reportDroppedToken();
+    return next;
+}
+
+Token* appendNumber(Token* next, int32_t value) {
+    if (next < tokens + MAX_TOKENS) {
+        next->value = value;
+        return next + 1;
+    }
+    reportDroppedToken();
+    return next;
 }
 
 // Most of the buffer is the zero bytes after a short line; they contribute
-// nothing, and the scan steps over them a word at a time.
-constexpr int32_t ZERO_RUN = 8;
-static_assert(sizeof(uint64_t) == ZERO_RUN, "a zero run is read as one 64-bit word");
+// nothing, and the scan steps over them 16 bytes at a time.
+constexpr int32_t ZERO_RUN = 16;
+static_assert(2 * sizeof(uint64_t) == ZERO_RUN, "a zero run is read as two 64-bit words");
 
 bool isZeroRun(const unsigned char* bytes) {
-    uint64_t word;
-    memcpy(&word, bytes, sizeof word);
-    return word == 0;
-}
-
-// Classifies one byte on its own, knowing only its neighbours. Every byte not
-// listed (blanks, letters, zero bytes, GBK bytes) is dropped.
-void scanByte(unsigned char c, bool prevIsDigit, unsigned char next) {
-    switch (c) {
-        case '0': case '1': case '2': case '3': case '4':
-        case '5': case '6': case '7': case '8': case '9':
-            scanDigit(c, prevIsDigit, isDigit(next));
-            break;
-        case '+': case '-': case '*': case '/': case ')':
-            appendOperator(static_cast<char>(c));
-            break;
-        case ']': case '}':
-            appendOperator(')');
-            break;
-        case '(': case '[': case '{':
-            appendOperator('(');
-            if (next == '-') appendNumber(0);  // "(-5" means "(0-5"
-            break;
-        default:
-            break;
-    }
+    uint64_t words[2];
+    memcpy(words, bytes, sizeof words);
+    return (words[0] | words[1]) == 0;
 }
 
 }  // namespace
 
 int32_t scanExpression() {
     clearTables();
-    const unsigned char* line = reinterpret_cast<const unsigned char*>(inputLine);
-    if (line[0] == '-') appendNumber(0);  // "-5" means "0-5"
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(inputLine);
+    const unsigned char* const end = at + MAX_LINE;
+    Token* next = tokens;
+    if (at[0] == '-') next = appendNumber(next, 0);  // "-5" means "0-5"
     // All MAX_LINE bytes, not only those before the first zero byte: text after
     // a zero byte inside the line is part of the expression.
-    bool prevIsDigit = false;  // before the first byte there is none
-    for (int32_t p = 0; p < MAX_LINE;) {
-        unsigned char c = line[p];
-        if (c == 0 && p + ZERO_RUN <= MAX_LINE && isZeroRun(line + p)) {
-            prevIsDigit = false;
-            p += ZERO_RUN;
-            continue;
+    while (at < end) {
+        char symbol = BYTE_SYMBOLS.of[*at];
+        at++;
+        if (isOperatorSymbol(symbol)) {
+            next = appendOperator(next, symbol);
+            // "(-5" means "(0-5"; past the buffer's end there is no '-'.
+            if (symbol == '(' && at < end && *at == '-') next = appendNumber(next, 0);
+        } else if (symbol == DIGIT) {
+            // A run of digits is one number, wrapping as it grows; it ends at
+            // the first other byte or at the buffer's end.
+            int32_t value = at[-1] - '0';
+            for (; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
+            next = appendNumber(next, value);
+        } else if (at[-1] == 0 && end - at >= ZERO_RUN - 1 && isZeroRun(at - 1)) {
+            at += ZERO_RUN - 1;
         }
-        // Past the buffer's end there is no next byte; 0 stands for it, which
-        // is neither a digit nor '-'.
-        scanByte(c, prevIsDigit, p + 1 < MAX_LINE ? line[p + 1] : 0);
-        prevIsDigit = isDigit(c);
-        p++;
     }
+    tokenCount = static_cast<int32_t>(next - tokens);
     return tokenCount;
 }

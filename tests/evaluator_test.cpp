@@ -7,6 +7,7 @@
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
 #include "support/calculator.h"
+#include "support/capture.h"
 #include "support/gbk.h"
 
 namespace {
@@ -196,6 +197,30 @@ TEST(Evaluator, NeverChangesTheTokenTable) {
     EXPECT_EQ(evaluation.tokens, "1 + 2 3 - ( 4");
     evaluateTokens();
     EXPECT_EQ(tokenTableText(), "1 + 2 3 - ( 4");
+}
+
+TEST(Evaluator, PushesNothingPastTheStackWhenItStartsPartlyFull) {
+    // An evaluation without a scan before it finds the stack as it was left.
+    // However full, the walk stays inside the table and keeps it cleared
+    // above its top; what lies beside it (the token table) is left alone.
+    std::string line;
+    for (int i = 0; i < 255; i++) line += "1+";
+    line += "1";  // 511 tokens
+    for (int32_t filled : {1, MAX_STACK / 2, MAX_STACK - 1, MAX_STACK}) {
+        SCOPED_TRACE("entries already on the stack: " + std::to_string(filled));
+        const std::string scanned = evaluateLine(line).tokens;
+        const int32_t scannedCount = tokenCount;
+        for (int32_t i = 0; i < filled; i++) stack[i] = Token{TOKEN_NUMBER, 1, 0};
+        stackCount = filled;
+        captureStdout([] { evaluateTokens(); });
+        ASSERT_EQ(tokenCount, scannedCount);
+        ASSERT_EQ(tokenTableText(), scanned);
+        ASSERT_GE(stackCount, 0);
+        ASSERT_LE(stackCount, MAX_STACK);
+        for (int32_t i = stackCount; i < MAX_STACK; i++) {
+            ASSERT_EQ(stack[i].kind | stack[i].value | stack[i].symbol, 0) << "slot " << i;
+        }
+    }
 }
 
 }  // namespace

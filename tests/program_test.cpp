@@ -132,6 +132,36 @@ TEST(Program, DoesNotCountTheCrBeforeTheNewlineTowardTheBound) {
     EXPECT_EQ(run.output, session("", kept, kept, "256"));
 }
 
+TEST(Program, ReadsALineThatArrivesInPieces) {
+    // Each piece is read on its own before the next is sent, so a CR can end
+    // one read and its newline begin the next.
+    struct PiecesCase {
+        std::string name;
+        std::vector<std::string> pieces;
+        std::string echoedLine;
+        std::string processed;
+        std::string result;
+    };
+    const PiecesCase cases[] = {
+        {"CR, then its newline", {"1+1\r", "\nR"}, "1+1", "1+1", "2"},
+        {"CR, then more of the line", {"1+\r", "2\nR"}, "1+\r2", "1+2", "3"},
+        {"CR, then end of input", {"4*2\r"}, "4*2\r", "4*2", "8"},
+        {"newline alone", {"5-", "1", "\n", "R"}, "5-1", "5-1", "4"},
+    };
+    for (const PiecesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session program = startProgram();
+        ASSERT_TRUE(readUntil(program, BANNER, 5000));
+        for (const std::string& piece : c.pieces) {
+            ASSERT_TRUE(sendInput(program, piece));
+            ASSERT_TRUE(waitUntilInputRead(program, 5000));
+        }
+        closeInput(program);
+        EXPECT_EQ(finish(program, 5000), 0);
+        EXPECT_EQ(program.received, session("", c.echoedLine, c.processed, c.result));
+    }
+}
+
 TEST(Program, WaitsForRorRAndIgnoresEveryOtherKey) {
     for (const char* finishKey : {"R", "r"}) {
         SCOPED_TRACE(finishKey);

@@ -1,7 +1,8 @@
 // The console's output side, and starting the console. The program writes
-// GBK with stdio; on a terminal, stdout is replaced by a stream that shows
-// control bytes visibly and speaks the terminal's character set, so that the
-// program never knows. Pipes and files get the program's bytes unchanged.
+// GBK with stdio and writeConsoleText; on a terminal, stdout is replaced by a
+// stream that shows control bytes visibly and speaks the terminal's character
+// set, so that the program never knows. Pipes and files get the program's
+// bytes unchanged.
 #include "console/console.h"
 
 #include <signal.h>
@@ -40,8 +41,18 @@ enum OutputForm {
 };
 
 OutputForm outputForm = OUTPUT_AS_IT_IS;
+
+// Text for a terminal goes through stdout, and its conversion if it has one;
+// a pipe or a file is written directly.
+bool writesTerminal;
+
 Transcoder outputTranscoder;
 VisibleText visibleOutput;
+
+// stdio's buffer for a stdout that is no terminal, where notices wait until
+// writeConsoleText flushes them. Given here, so that the first notice does not
+// set up the heap only to allocate it.
+char pipeBuffer[BUFSIZ];
 
 // Bytes on their way to the terminal.
 struct OutputChunk {
@@ -146,6 +157,8 @@ void startConsole() {
     signal(SIGPIPE, SIG_IGN);
     bool inputIsTerminal = isatty(STDIN_FILENO);
     bool outputIsTerminal = isatty(STDOUT_FILENO);
+    writesTerminal = outputIsTerminal;
+    if (!outputIsTerminal) setvbuf(stdout, pipeBuffer, _IOFBF, sizeof pipeBuffer);
     // Pipes and files get the program's bytes as they are: no locale, no iconv.
     if (inputIsTerminal || outputIsTerminal) {
         const char* codeset = setLocaleFromEnvironment();
@@ -160,6 +173,17 @@ void startConsole() {
     // sent: in canonical mode the terminal would already act on Backspace or
     // Ctrl-D itself.
     if (lineEditorIsReady()) enterKeyMode();
+}
+
+void writeConsoleText(const char* text, int32_t length) {
+    if (length <= 0) return;
+    if (writesTerminal) {
+        fwrite(text, 1, static_cast<size_t>(length), stdout);
+        fflush(stdout);
+        return;
+    }
+    fflush(stdout);  // what stdio holds was written first
+    writeAllToStdout(text, static_cast<size_t>(length));
 }
 
 void clearConsole() {

@@ -1,5 +1,6 @@
-// Reading from stdin on POSIX: a pipe or a file byte for byte, a terminal in
-// its own character set with each key read whole.
+// Reading from stdin on POSIX: the line from a pipe or a file a block at a
+// time and its keys byte for byte, a terminal in its own character set with
+// each key read whole.
 #include "console/posix/input.h"
 
 #include <errno.h>
@@ -126,6 +127,10 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
     if (lineEditorIsReady()) return readEditedLine(bytes, capacity);
     LineStore line = startLine(bytes, capacity);
+    if (!readsTerminal) {
+        readUnconvertedLine(&line);
+        return finishLine(&line);
+    }
     readLineBytes(&line, storeByte);
     if (convertsLine) finishTranscoding(&lineTranscoder, storeConverted, &line);
     if (storesWholeGbk) storeHeldCharacters(&line, false);

@@ -169,6 +169,18 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs) {
     return true;
 }
 
+bool waitUntilInputRead(Session& session, int timeoutMs) {
+    long long deadline = nowMs() + timeoutMs;
+    for (;;) {
+        // Both ends of a pipe tell how many bytes it holds.
+        int unread = 0;
+        if (session.input < 0 || ioctl(session.input, FIONREAD, &unread) < 0) return false;
+        if (unread == 0) return true;
+        if (nowMs() >= deadline) return false;
+        usleep(1000);
+    }
+}
+
 bool isRunning(Session& session) {
     int status;
     return session.pid > 0 && waitpid(session.pid, &status, WNOHANG) == 0;

@@ -40,6 +40,10 @@ void closeInput(Session& session);
 // the output ended or timeoutMs passed first.
 bool readUntil(Session& session, const std::string& marker, int timeoutMs);
 
+// Waits until the program has read every byte sent to its stdin so far;
+// false when timeoutMs passed first.
+bool waitUntilInputRead(Session& session, int timeoutMs);
+
 // True while the process has not ended.
 bool isRunning(Session& session);
 
