@@ -5,10 +5,13 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <thread>
+
+#include <gtest/gtest.h>
 
 #include "support/clock.h"
 
@@ -48,6 +51,19 @@ bool writeAll(int fd, const std::string& bytes) {
     return sent == bytes.size();
 }
 
+// The program under test: this build's own, or the one KESTRUNE_PROGRAM
+// names (the Windows build's), started through KESTRUNE_LAUNCHER (wine).
+std::vector<std::string> programCommand() {
+    const char* program = getenv("KESTRUNE_PROGRAM");
+    if (program == nullptr || *program == '\0') return {KESTRUNE_BINARY};
+    if (access(program, R_OK) != 0) ADD_FAILURE() << "the program to test is missing: " << program;
+    std::vector<std::string> words;
+    const char* launcher = getenv("KESTRUNE_LAUNCHER");
+    if (launcher != nullptr && *launcher != '\0') words.push_back(launcher);
+    words.push_back(program);
+    return words;
+}
+
 int decodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -76,14 +92,14 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, plumbing.outputPath.c_str(),
                                          O_WRONLY, 0);
     }
-    std::vector<std::string> words = {KESTRUNE_BINARY};
+    std::vector<std::string> words = programCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
 
     Session session;
-    posix_spawn(&session.pid, KESTRUNE_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn(&session.pid, words[0].c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(toProgram[0]);
     if (fromProgram[1] >= 0) close(fromProgram[1]);
