@@ -57,6 +57,15 @@ void press(std::vector<INPUT_RECORD>& keys, wchar_t character, WORD virtualKey =
     keys.push_back(keyEvent(false, character, virtualKey, modifiers));
 }
 
+// Alt+r with Alt let go before r: r's release then carries no Alt, and a
+// release is no key press.
+void pressAltRReleasingAltFirst(std::vector<INPUT_RECORD>& keys) {
+    keys.push_back(keyEvent(true, 0, VK_MENU, LEFT_ALT_PRESSED));
+    keys.push_back(keyEvent(true, L'r', 'R', LEFT_ALT_PRESSED));
+    keys.push_back(keyEvent(false, 0, VK_MENU, 0));
+    keys.push_back(keyEvent(false, L'r', 'R', 0));
+}
+
 void typeText(std::vector<INPUT_RECORD>& keys, const wchar_t* text) {
     for (; *text != L'\0'; text++) {
         press(keys, *text, *text == L'\r' ? VK_RETURN : 0);
@@ -132,6 +141,7 @@ std::vector<Ending> endings() {
     press(byR.keys, 0, VK_UP);
     press(byR.keys, 0, VK_INSERT);
     press(byR.keys, L'r', 'R', LEFT_ALT_PRESSED);
+    pressAltRReleasingAltFirst(byR.keys);
     press(byR.keys, L'R', 'R', RIGHT_CTRL_PRESSED | SHIFT_PRESSED);
     press(byR.keys, L'\x4e2d');
     press(byR.keys, L'r', 'R');
