@@ -110,7 +110,7 @@ TEST_F(WindowsConsole, HandsTheConsoleBackAsItWas) {
     run(windowsProgram("console_handback.exe") + " " + windowsProgram("kestrune.exe"));
     ASSERT_TRUE(terminal.waitFor("ended:", 120000)) << terminal.screen();
     std::string screen = terminal.screen();
-    EXPECT_NE(screen.find("handback: all 16 runs ok"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("handback: all 24 runs ok"), std::string::npos) << screen;
     EXPECT_NE(screen.find("ended: 0"), std::string::npos) << screen;
     EXPECT_EQ(terminal.settings(), before);
 }

@@ -146,10 +146,19 @@ std::vector<Ending> endings() {
     press(byR.keys, L'\x4e2d');
     press(byR.keys, L'r', 'R');
 
+    // 510 bytes, then a character of two that no longer fits: the line keeps
+    // whole characters, says it was cut, and drops its rest, R included.
+    Ending cut = {"cut line", {}, L"\x8868\x8fbe\x5f0f\x8fc7\x957f"};  // 表达式过长
+    std::wstring longLine;
+    for (int i = 0; i < 255; i++) longLine += L"1+";
+    longLine += L"\x4e00R+1\r";  // 一R+1
+    typeText(cut.keys, longLine.c_str());
+    press(cut.keys, L'r', 'R');
+
     Ending atEnd = {"end of input", {}, L"MISS BUG!"};
     press(atEnd.keys, 0x1a, 'Z', LEFT_CTRL_PRESSED);  // Ctrl-Z, then Enter
     press(atEnd.keys, L'\r', VK_RETURN);
-    return {byR, atEnd};
+    return {byR, cut, atEnd};
 }
 
 int failures;
@@ -185,6 +194,8 @@ void runOnce(const char* program, const Ending& ending, UINT codePage, DWORD inp
     if (left != 0) fail(run + ": " + std::to_string(left) + " key presses not read");
     if (screen.find(ending.onScreen) == std::wstring::npos) fail(run + ": results not on screen");
     if (screen.find(L"\x5b98\x7f51") != std::wstring::npos) fail(run + ": banner not cleared");  // 官网
+    // No text has one: a '?' is a character shown wrong or half of one kept.
+    if (screen.find(L'?') != std::wstring::npos) fail(run + ": a '?' on screen");
     compare(run, before, after);
 }
 
