@@ -2,6 +2,8 @@
 // whose console then draws on the pane in a UTF-8 locale. Typed at and read
 // as a person would; the console's own state is checked from inside by
 // console_handback.exe, run in the same way.
+#include <unistd.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -53,6 +55,14 @@ protected:
         ASSERT_TRUE(terminal.waitFor(FINISHED, RUN_MS)) << terminal.screen();
     }
 
+    bool waitUntilGone(const std::string& text) {
+        for (int waited = 0; waited < RUN_MS; waited += 20) {
+            if (terminal.screen().find(text) == std::string::npos) return true;
+            usleep(20 * 1000);
+        }
+        return false;
+    }
+
     bool stillWaiting() {
         usleep(500 * 1000);
         return terminal.screen().find("ended:") == std::string::npos;
@@ -98,12 +108,22 @@ TEST_F(WindowsConsole, EndsOnlyAtRWithoutAltOrCtrl) {
 }
 
 TEST_F(WindowsConsole, EndsAtCtrlCWithTheStatusOfAProgramStoppedByIt) {
-    startCalculator();
-    enterLine("1");
-    terminal.press({"C-c"});
-    // 0xC000013A, of which a POSIX shell sees the low byte.
-    EXPECT_TRUE(terminal.waitFor("ended: 58", RUN_MS)) << terminal.screen();
-    EXPECT_EQ(terminal.settings(), before);
+    for (bool duringTheLine : {true, false}) {
+        SCOPED_TRACE(duringTheLine ? "during the line" : "in the wait");
+        terminal.type("clear");
+        terminal.press({"Enter"});
+        ASSERT_TRUE(waitUntilGone("ended:")) << terminal.screen();
+        startCalculator();
+        if (!duringTheLine) enterLine("1");
+        terminal.press({"C-c"});
+        // 0xC000013A, of which a POSIX shell sees the low byte.
+        EXPECT_TRUE(terminal.waitFor("ended: 58", RUN_MS)) << terminal.screen();
+        if (duringTheLine) {
+            EXPECT_EQ(terminal.screen().find(FINISHED), std::string::npos)
+                << "the cut-short read was taken as a line";
+        }
+        EXPECT_EQ(terminal.settings(), before);
+    }
 }
 
 TEST_F(WindowsConsole, HandsTheConsoleBackAsItWas) {

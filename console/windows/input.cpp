@@ -54,8 +54,14 @@ bool convertMoreOfTheLine() {
     enterLineMode();
     wchar_t wide[CONSOLE_CHUNK];
     DWORD count = 0;
-    if (!ReadConsoleW(consoleInput, wide, CONSOLE_CHUNK, &count, nullptr) || count == 0) {
-        return false;
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        if (!ReadConsoleW(consoleInput, wide, CONSOLE_CHUNK, &count, nullptr)) return false;
+        if (count > 0) break;
+        // Ctrl-C cuts a read short while its handler, on a thread of its
+        // own, ends the program; were the line taken as ended, results
+        // could show first, or the program end with the wrong status.
+        if (GetLastError() != ERROR_OPERATION_ABORTED) return false;
     }
     if (atLineStart && wide[0] == CTRL_Z) return false;
     atLineStart = wide[count - 1] == L'\n';
