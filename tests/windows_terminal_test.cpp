@@ -126,6 +126,18 @@ TEST_F(WindowsConsole, EndsAtCtrlCWithTheStatusOfAProgramStoppedByIt) {
     }
 }
 
+TEST_F(WindowsConsole, ReadsAPipeAsKeysWithoutWaitingForTheConsoleAtEachByte) {
+    // 20000 keys from a pipe, output on the console: waiting until the
+    // console shows everything before each key took over 30 s under wine.
+    terminal.type("(echo 6*7; head -c 20000 /dev/zero | tr '\\0' x) | " +
+                  std::string(KESTRUNE_WINE_LAUNCHER) + " " + windowsProgram("kestrune.exe") +
+                  "; echo \"end\"\"ed: $?\"");
+    terminal.press({"Enter"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(u8"计算结果：42\n" + FINISHED), std::string::npos)
+        << terminal.screen();
+}
+
 TEST_F(WindowsConsole, HandsTheConsoleBackAsItWas) {
     run(windowsProgram("console_handback.exe") + " " + windowsProgram("kestrune.exe"));
     ASSERT_TRUE(terminal.waitFor("ended:", 120000)) << terminal.screen();

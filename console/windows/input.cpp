@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "console/console.h"
@@ -94,6 +95,18 @@ void storePipedByte(LineStore* line, unsigned char byte) {
     storeCharacter(line, &character, 1);
 }
 
+// What a person reads before typing is on the console first. A pipe or a
+// file is read without waiting for the console, which shows the output as
+// it arrives: waiting for it at every byte read as a key would cost a pipe
+// and a thread each.
+void showOutputBeforeReading() {
+    if (readsConsole()) {
+        drainOutput();
+    } else {
+        fflush(stdout);
+    }
+}
+
 bool isAltOrCtrl(DWORD state) {
     return (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) !=
            0;
@@ -142,7 +155,7 @@ void restoreInputMode() { setInputMode(savedMode); }
 
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
-    drainOutput();  // the prompt is seen before the line is typed
+    showOutputBeforeReading();
     LineStore line = startLine(bytes, capacity);
     readLineBytes(&line, readsConsole() ? storeTypedByte : storePipedByte);
     char rest[1];
@@ -152,7 +165,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
 }
 
 int32_t readConsoleKey() {
-    drainOutput();
+    showOutputBeforeReading();
     if (!readsConsole() || inputHasEnded() || pendingInputCount() > 0) return readByteKey();
     return readConsoleKeyEvent();
 }
