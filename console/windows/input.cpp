@@ -57,8 +57,9 @@ bool convertMoreOfTheLine() {
     DWORD count = 0;
     for (;;) {
         SetLastError(ERROR_SUCCESS);
-        if (!ReadConsoleW(consoleInput, wide, CONSOLE_CHUNK, &count, nullptr)) return false;
-        if (count > 0) break;
+        count = 0;
+        BOOL read = ReadConsoleW(consoleInput, wide, CONSOLE_CHUNK, &count, nullptr);
+        if (read && count > 0) break;
         // Ctrl-C cuts a read short while its handler, on a thread of its
         // own, ends the program; were the line taken as ended, results
         // could show first, or the program end with the wrong status.
