@@ -3,7 +3,8 @@
 // writeConsoleText, and reads through the functions below; nothing else
 // touches the terminal.
 //
-// Control sequences it writes, only when stdout is a terminal:
+// Control sequences it writes on POSIX, only when stdout is a terminal (a
+// Windows console is cleared and titled through the console API instead):
 //   ESC [ H            cursor to the top left corner
 //   ESC [ 2 J          clear the screen
 //   ESC [ 3 J          clear the scrollback

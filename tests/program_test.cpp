@@ -71,6 +71,8 @@ TEST(Program, RunsWholeSessions) {
         {"zero byte inside the line", std::string("1+2\0+5\nR", 8), session("", "1+2", "1+2+5", "8")},
         {"CR before the newline", "1+2\r\nR", session("", "1+2", "1+2", "3")},
         {"CR elsewhere is kept", "1\r+2\nR", session("", "1\r+2", "1+2", "3")},
+        // Windows ends a text-mode stdin at 0x1A; the line must not end there.
+        {"0x1A is a byte like any other", "1+2\x1a+5\nR", session("", "1+2\x1a+5", "1+2+5", "8")},
         {"Chinese in the line", gbk("一加") + "1+1" + "\nR", session("", gbk("一加") + "1+1", "1+1", "2")},
         {"brackets folded", "[1+2]\nR", session("", "[1+2]", "(1+2)", "3")},
         {"inserted zeros", "-5+(-2)\nR", session("", "-5+(-2)", "0-5+(0-2)", "-7")},

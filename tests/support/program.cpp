@@ -91,22 +91,27 @@ bool blockedReadingStdin(pid_t pid) {
     return reading;
 }
 
+// The program under test: this build's own, or the one KESTRUNE_PROGRAM
+// names (the Windows build's, or a missing one to prove that the tests then
+// fail), started through KESTRUNE_LAUNCHER (wine) when that is set.
+std::vector<std::string> programCommand() {
+    const char* program = getenv("KESTRUNE_PROGRAM");
+    if (program == nullptr || *program == '\0') return {KESTRUNE_BINARY};
+    std::vector<std::string> words;
+    const char* launcher = getenv("KESTRUNE_LAUNCHER");
+    if (launcher != nullptr && *launcher != '\0') {
+        // The launcher starts whatever it is given, so it cannot tell.
+        if (access(program, R_OK) != 0) ADD_FAILURE() << "the program to test is missing: " << program;
+        words.push_back(launcher);
+    }
+    words.push_back(program);
+    return words;
+}
+
 int decodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return TIMED_OUT;
-}
-
-}  // namespace
-
-// The program the pipe tests run: the built calculator, unless
-// KESTRUNE_TEST_PROGRAM names another (a missing one proves that the tests fail
-// without a program).
-namespace {
-
-std::string programPath() {
-    const char* other = getenv("KESTRUNE_TEST_PROGRAM");
-    return other != nullptr ? other : KESTRUNE_BINARY;
 }
 
 }  // namespace
@@ -137,10 +142,9 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, plumbing.outputPath.c_str(),
                                          O_WRONLY, 0);
     }
-    std::string path = programPath();
-    std::vector<std::string> words = {path};
+    std::vector<std::string> words = programCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
-    session.pid = spawnChecked(path, words, &actions);
+    session.pid = spawnChecked(words[0], words, &actions);
     posix_spawn_file_actions_destroy(&actions);
     closeFd(toProgram[0]);
     closeFd(fromProgram[1]);

@@ -1,0 +1,150 @@
+// The Windows program in a real terminal: tmux runs kestrune.exe under wine,
+// whose console then draws on the pane in a UTF-8 locale. Typed at and read
+// as a person would; the console's own state is checked from inside by
+// console_handback.exe, run in the same way.
+#include <unistd.h>
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/tmux.h"
+
+namespace {
+
+const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
+const std::string FINISHED = u8"按R结束...";
+
+// A cold wine takes a second or two to start a program; the bounds are generous.
+constexpr int START_MS = 30000;
+constexpr int RUN_MS = 10000;
+
+std::string windowsProgram(const std::string& name) {
+    return std::string(KESTRUNE_WINDOWS_BUILD) + "/" + name;
+}
+
+class WindowsConsole : public testing::Test {
+protected:
+    void SetUp() override {
+        terminal = startTerminal(testing::UnitTest::GetInstance()->current_test_info()->name());
+        before = terminal.settings();
+        ASSERT_FALSE(before.empty()) << "cannot read the pane's terminal settings";
+    }
+    void TearDown() override { stopTerminal(terminal); }
+
+    // Runs a Windows program from the shell, which says how it ended; the
+    // command line as typed does not read "ended:".
+    void run(const std::string& commandLine) {
+        terminal.type(std::string(KESTRUNE_WINE_LAUNCHER) + " " + commandLine +
+                      "; echo \"end\"\"ed: $?\"");
+        terminal.press({"Enter"});
+    }
+
+    // Keys typed before wine's console starts are echoed by the terminal and
+    // lost, so nothing is typed before the banner shows.
+    void startCalculator() {
+        run(windowsProgram("kestrune.exe"));
+        ASSERT_TRUE(terminal.waitFor(PROMPT, START_MS)) << terminal.screen();
+    }
+
+    // The console echoes the line as it is typed; Enter shows the results.
+    void enterLine(const std::string& line) {
+        terminal.type(line);
+        ASSERT_TRUE(terminal.waitFor(line, RUN_MS)) << terminal.screen();
+        terminal.press({"Enter"});
+        ASSERT_TRUE(terminal.waitFor(FINISHED, RUN_MS)) << terminal.screen();
+    }
+
+    bool waitUntilGone(const std::string& text) {
+        for (int waited = 0; waited < RUN_MS; waited += 20) {
+            if (terminal.screen().find(text) == std::string::npos) return true;
+            usleep(20 * 1000);
+        }
+        return false;
+    }
+
+    bool stillWaiting() {
+        usleep(500 * 1000);
+        return terminal.screen().find("ended:") == std::string::npos;
+    }
+
+    Terminal terminal;
+    std::string before;  // the terminal's settings before the program ran
+};
+
+TEST_F(WindowsConsole, ShowsChineseTextsEchoesTheLineClearsTheScreenAndSetsTheTitle) {
+    startCalculator();
+    std::string banner = terminal.screen();
+    EXPECT_NE(banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" +
+                          PROMPT),
+              std::string::npos)
+        << banner;
+
+    enterLine(u8"1+2*3 一二");
+    std::string results = terminal.screen();
+    EXPECT_NE(results.find(u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n" + FINISHED),
+              std::string::npos)
+        << results;
+    EXPECT_EQ(terminal.everything().find(u8"官网"), std::string::npos)
+        << "the banner is still on the screen or in the scrollback";
+    EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
+
+    terminal.press({"r"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(WindowsConsole, EndsOnlyAtRWithoutAltOrCtrl) {
+    startCalculator();
+    enterLine("40+2");
+    terminal.press({"F3", "Up", "Down", "Left", "Right", "Home", "End", "IC", "M-r", "M-R", "C-r"});
+    terminal.type(u8"x 一");
+    EXPECT_TRUE(stillWaiting()) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find(u8"x 一"), std::string::npos) << "a key was echoed";
+
+    terminal.press({"r"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(WindowsConsole, EndsAtCtrlCWithTheStatusOfAProgramStoppedByIt) {
+    for (bool duringTheLine : {true, false}) {
+        SCOPED_TRACE(duringTheLine ? "during the line" : "in the wait");
+        terminal.type("clear");
+        terminal.press({"Enter"});
+        ASSERT_TRUE(waitUntilGone("ended:")) << terminal.screen();
+        startCalculator();
+        if (!duringTheLine) enterLine("1");
+        terminal.press({"C-c"});
+        // 0xC000013A, of which a POSIX shell sees the low byte.
+        EXPECT_TRUE(terminal.waitFor("ended: 58", RUN_MS)) << terminal.screen();
+        if (duringTheLine) {
+            EXPECT_EQ(terminal.screen().find(FINISHED), std::string::npos)
+                << "the cut-short read was taken as a line";
+        }
+        EXPECT_EQ(terminal.settings(), before);
+    }
+}
+
+TEST_F(WindowsConsole, ReadsAPipeAsKeysWithoutWaitingForTheConsoleAtEachByte) {
+    // 20000 keys from a pipe, output on the console: waiting until the
+    // console shows everything before each key took over 30 s under wine.
+    terminal.type("(echo 6*7; head -c 20000 /dev/zero | tr '\\0' x) | " +
+                  std::string(KESTRUNE_WINE_LAUNCHER) + " " + windowsProgram("kestrune.exe") +
+                  "; echo \"end\"\"ed: $?\"");
+    terminal.press({"Enter"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(u8"计算结果：42\n" + FINISHED), std::string::npos)
+        << terminal.screen();
+}
+
+TEST_F(WindowsConsole, HandsTheConsoleBackAsItWas) {
+    run(windowsProgram("console_handback.exe") + " " + windowsProgram("kestrune.exe"));
+    ASSERT_TRUE(terminal.waitFor("ended:", 120000)) << terminal.screen();
+    std::string screen = terminal.screen();
+    EXPECT_NE(screen.find("handback: all 24 runs ok"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("ended: 0"), std::string::npos) << screen;
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+}  // namespace
