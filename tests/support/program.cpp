@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -65,13 +66,22 @@ bool blockedCall(const std::string& task, long* number, unsigned long* firstArgu
     return true;
 }
 
+// Whether the process's file descriptor `fd` is its stdin, or a copy of it:
+// wine reads a Windows program's stdin through a descriptor of its own.
+bool isStdin(const std::string& process, unsigned long fd) {
+    struct stat input, other;
+    return stat((process + "/fd/0").c_str(), &input) == 0 &&
+           stat((process + "/fd/" + std::to_string(fd)).c_str(), &other) == 0 &&
+           input.st_dev == other.st_dev && input.st_ino == other.st_ino;
+}
+
 // Blocked in a read of stdin, or in a poll (the program polls only for stdin
 // while it waits).
-bool taskReadsStdin(const std::string& task) {
+bool taskReadsStdin(const std::string& process, const std::string& task) {
     long number = -1;
     unsigned long firstArgument = 0;
     if (!blockedCall(task, &number, &firstArgument)) return false;
-    if (number == SYS_read) return firstArgument == STDIN_FILENO;
+    if (number == SYS_read) return isStdin(process, firstArgument);
 #ifdef SYS_poll
     if (number == SYS_poll) return true;
 #endif
@@ -80,12 +90,15 @@ bool taskReadsStdin(const std::string& task) {
 
 // Any of the process's threads blocked reading stdin.
 bool blockedReadingStdin(pid_t pid) {
-    std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    std::string process = "/proc/" + std::to_string(pid);
+    std::string tasks = process + "/task";
     DIR* directory = opendir(tasks.c_str());
     if (directory == nullptr) return false;
     bool reading = false;
     while (dirent* entry = readdir(directory)) {
-        if (entry->d_name[0] != '.' && taskReadsStdin(tasks + "/" + entry->d_name)) reading = true;
+        if (entry->d_name[0] != '.' && taskReadsStdin(process, tasks + "/" + entry->d_name)) {
+            reading = true;
+        }
     }
     closedir(directory);
     return reading;
