@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 # by a test's program, they would inherit its output pipe and hold it open.
 export WINEPREFIX="$PWD/build/wine-prefix" WINEDEBUG=-all
 tests/wine/run.sh --make-prefix
-wineserver -p </dev/null >/dev/null 2>&1
+# A server already kept for this prefix (an earlier run cut short) serves too.
+wineserver -p </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k 2>/dev/null || true' EXIT
 wineboot </dev/null >/dev/null 2>&1
 
