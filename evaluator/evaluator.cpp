@@ -14,18 +14,19 @@ bool isStepSymbol(char symbol) { return symbol == ')' || symbol == '*' || symbol
 
 // One step of the walk over `token`, before `end`, the end of the table as
 // far as it is filled; returns how many tokens it used.
-int32_t walkToken(const Token* token, const Token* end) {
+int32_t walkToken(StackCursor* cursor, const Token* token, const Token* end) {
     if (token->kind == TOKEN_NUMBER || !isStepSymbol(token->symbol)) {
-        pushEntry(*token);
+        pushEntry(cursor, *token);
         return 1;
     }
     if (token->symbol == ')') {
-        closeBracket();
+        closeBracket(cursor);
         return 1;
     }
     // Past the last token the right operand of a '*' or '/' is the cleared
     // entry, the number 0, also when the table is full and has no entry after it.
-    return applyImmediateStep(token->symbol, token + 1 < end ? token[1] : Token{});
+    static const Token CLEARED = {};
+    return applyImmediateStep(cursor, token->symbol, token + 1 < end ? token[1] : CLEARED);
 }
 
 }  // namespace
@@ -43,8 +44,11 @@ int32_t evaluateTokens() {
     int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
     int32_t walked = count < MAX_STACK - stackCount ? count : MAX_STACK - stackCount;
     const Token* last = tokens + walked;
-    for (const Token* token = tokens; token < last;) token += walkToken(token, tokens + count);
-    reduceAtEndOfInput();
+    // Nothing but the walk reads the stack until it ends, so the count goes
+    // back into stackCount once, after the end-of-input reduction.
+    StackCursor cursor = openStack();
+    for (const Token* token = tokens; token < last;) token += walkToken(&cursor, token, tokens + count);
+    closeStack(reduceAtEndOfInput(cursor));
     result = stack[0].value;
     return result;
 }

@@ -70,20 +70,21 @@ bool stepFullWindow(Reduction* reduction) {
     return false;
 }
 
-void reduceAtEndOfInput() {
-    if (stackCount == 1) return;
-    if (stackCount <= 0) {
+StackCursor reduceAtEndOfInput(StackCursor cursor) {
+    if (entryCount(cursor) == 1) return cursor;
+    if (!holdsMoreThan(cursor, 0)) {
         reportMalformed(1);
-        return;
+        return cursor;
     }
     Reduction reduction = {};
     // A window that fills exactly at the bottom still runs its step.
     do {
-        if (!popIntoReduction(&reduction)) return;
-    } while (stackCount > 0);
+        if (!popIntoReduction(&cursor, &reduction)) return cursor;
+    } while (holdsMoreThan(cursor, 0));
     if (reduction.windowCount == 3) {
-        pushNumber(ruleOfThree(&reduction));
+        pushNumber(&cursor, ruleOfThree(&reduction));
     } else {
         reportMalformed(1);
     }
+    return cursor;
 }

@@ -30,8 +30,8 @@ bool stepFullWindow(Reduction* reduction);
 // Returns false, having written the malformed-expression notice twice, when
 // that step fails; the reduction then ends at once. The stack is not empty;
 // the window is never full here, since it is stepped as soon as it fills.
-inline bool popIntoReduction(Reduction* reduction) {
-    reduction->window[reduction->windowCount] = popTop();
+inline bool popIntoReduction(StackCursor* cursor, Reduction* reduction) {
+    reduction->window[reduction->windowCount] = popTop(cursor);
     reduction->windowCount++;
     return reduction->windowCount < WINDOW_SIZE || stepFullWindow(reduction);
 }
@@ -48,5 +48,6 @@ inline int32_t ruleOfThree(const Reduction* reduction) {
 // Writes the malformed-expression notice `times` times.
 void reportMalformed(int32_t times);
 
-// Reduces what the token walk left on the stack to its value in stack[0].
-void reduceAtEndOfInput();
+// Reduces what the token walk left on the stack to its value in stack[0];
+// returns the stack as it leaves it.
+StackCursor reduceAtEndOfInput(StackCursor cursor);
