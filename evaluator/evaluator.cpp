@@ -8,25 +8,30 @@
 
 namespace {
 
-// The operators that act when the walk meets them: ')' ends a bracket, '*' and
-// '/' apply at once; '+', '-' and '(' wait on the stack.
-bool isStepSymbol(char symbol) { return symbol == ')' || symbol == '*' || symbol == '/'; }
-
 // One step of the walk over `token`, before `end`, the end of the table as
-// far as it is filled; returns how many tokens it used.
+// far as it is filled; returns how many tokens it used. The operators that act
+// when the walk meets them are told apart once: ')' ends a bracket, '*' and
+// '/' apply at once; '+', '-', '(' and every number wait on the stack.
 int32_t walkToken(StackCursor* cursor, const Token* token, const Token* end) {
-    if (token->kind == TOKEN_NUMBER || !isStepSymbol(token->symbol)) {
-        pushEntry(cursor, *token);
-        return 1;
+    if (token->kind != TOKEN_NUMBER) {
+        switch (token->symbol) {
+            case ')':
+                closeBracket(cursor);
+                return 1;
+            case '*':
+            case '/': {
+                // Past the last token the right operand of a '*' or '/' is the
+                // cleared entry, the number 0, also when the table is full and
+                // has no entry after it.
+                static const Token CLEARED = {};
+                return applyImmediateStep(cursor, token->symbol, token + 1 < end ? token[1] : CLEARED);
+            }
+            default:
+                break;
+        }
     }
-    if (token->symbol == ')') {
-        closeBracket(cursor);
-        return 1;
-    }
-    // Past the last token the right operand of a '*' or '/' is the cleared
-    // entry, the number 0, also when the table is full and has no entry after it.
-    static const Token CLEARED = {};
-    return applyImmediateStep(cursor, token->symbol, token + 1 < end ? token[1] : CLEARED);
+    pushEntry(cursor, *token);
+    return 1;
 }
 
 }  // namespace

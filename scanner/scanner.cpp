@@ -104,20 +104,24 @@ int32_t scanExpression() {
     // All MAX_LINE bytes, not only those before the first zero byte: text after
     // a zero byte inside the line is part of the expression.
     while (at < end) {
-        char symbol = BYTE_SYMBOLS.of[*at];
-        at++;
+        unsigned char byte = *at;
+        char symbol = BYTE_SYMBOLS.of[byte];
         if (isOperatorSymbol(symbol)) {
+            at++;
             next = appendOperator(next, symbol);
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
             if (symbol == '(' && at < end && *at == '-') next = appendNumber(next, 0);
         } else if (symbol == DIGIT) {
             // A run of digits is one number, wrapping as it grows; it ends at
-            // the first other byte or at the buffer's end.
-            int32_t value = at[-1] - '0';
-            for (; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
+            // the first other byte or at the buffer's end. The value stays in
+            // a register until the number is appended.
+            int32_t value = byte - '0';
+            for (at++; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
             next = appendNumber(next, value);
-        } else if (at[-1] == 0 && end - at >= ZERO_RUN - 1 && isZeroRun(at - 1)) {
-            at += ZERO_RUN - 1;
+        } else if (byte == 0 && end - at >= ZERO_RUN && isZeroRun(at)) {
+            at += ZERO_RUN;
+        } else {
+            at++;
         }
     }
     tokenCount = static_cast<int32_t>(next - tokens);
