@@ -23,8 +23,7 @@ int32_t divide32(int32_t a, int32_t b, bool* hasRemainder) {
 
 }  // namespace
 
-int32_t applyOperator(char symbol, int32_t a, int32_t b, bool reportRemainder) {
-    if (symbol == '*') return mul32(a, b);
+int32_t applyDivision(int32_t a, int32_t b, bool reportRemainder) {
     if (b == 0) {
         fputs(NOTICE_DIVIDE_BY_ZERO, stdout);
         return 0;

@@ -6,11 +6,19 @@
 #include <stdint.h>
 
 #include "common/token.h"
+#include "common/wrap32.h"
 #include "evaluator/stack.h"
 
-// a s b for s '*' or '/'. A division by zero says so and gives 0; a division
-// that drops a remainder says so only when reportRemainder is set.
-int32_t applyOperator(char symbol, int32_t a, int32_t b, bool reportRemainder);
+// a / b. A division by zero says so and gives 0; a division that drops a
+// remainder says so only when reportRemainder is set.
+int32_t applyDivision(int32_t a, int32_t b, bool reportRemainder);
+
+// a s b for s '*' or '/'. A product is computed in place; only a division can
+// write a notice.
+inline int32_t applyOperator(char symbol, int32_t a, int32_t b, bool reportRemainder) {
+    if (symbol == '*') return mul32(a, b);
+    return applyDivision(a, b, reportRemainder);
+}
 
 // Applies `symbol`, '*' or '/', at once to the number on top of the stack when
 // its right operand, the token after it, is a number token, and consumes that
