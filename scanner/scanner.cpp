@@ -1,5 +1,6 @@
 #include "scanner/scanner.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -59,12 +60,16 @@ __attribute__((noinline)) void reportDroppedToken() {
     }
 }
 
+// Whether an append must first see that the table has room: see scanStretch.
+enum RoomCheck { CHECK_ROOM, ROOM_KNOWN };
+
 // The table is all-zero from `next` on, so a token is appended by writing its
 // fields that are not zero: an operator's kind and symbol, a number's value.
 // Once the table is full the token is dropped: the table is never written
 // past its end. Each returns the free entry after what it appended.
+template <RoomCheck check>
 Token* appendOperator(Token* next, char symbol) {
-    if (next < tokens + MAX_TOKENS) {
+    if (check == ROOM_KNOWN || next < tokens + MAX_TOKENS) {
         next->kind = TOKEN_OPERATOR;
         next->symbol = symbol;
         return next + 1;
@@ -73,8 +78,9 @@ Token* appendOperator(Token* next, char symbol) {
     return next;
 }
 
+template <RoomCheck check>
 Token* appendNumber(Token* next, int32_t value) {
-    if (next < tokens + MAX_TOKENS) {
+    if (check == ROOM_KNOWN || next < tokens + MAX_TOKENS) {
         next->value = value;
         return next + 1;
     }
@@ -93,37 +99,74 @@ bool isZeroRun(const unsigned char* bytes) {
     return (words[0] | words[1]) == 0;
 }
 
-}  // namespace
+// The position in the line and in the token table as the scan goes.
+struct Scan {
+    const unsigned char* at;
+    Token* next;
+};
 
-int32_t scanExpression() {
-    clearTables();
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(inputLine);
-    const unsigned char* const end = at + MAX_LINE;
-    Token* next = tokens;
-    if (at[0] == '-') next = appendNumber(next, 0);  // "-5" means "0-5"
-    // All MAX_LINE bytes, not only those before the first zero byte: text after
-    // a zero byte inside the line is part of the expression.
-    while (at < end) {
+// Scans the bytes from scan->at up to `stop` (a number or a run of zeros
+// begun before it may go on past it, up to `end`, the buffer's end).
+template <RoomCheck check>
+void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end) {
+    const unsigned char* at = scan->at;
+    Token* next = scan->next;
+    while (at < stop) {
         unsigned char byte = *at;
         char symbol = BYTE_SYMBOLS.of[byte];
         if (isOperatorSymbol(symbol)) {
             at++;
-            next = appendOperator(next, symbol);
+            next = appendOperator<check>(next, symbol);
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
-            if (symbol == '(' && at < end && *at == '-') next = appendNumber(next, 0);
+            if (symbol == '(' && at < end && *at == '-') next = appendNumber<check>(next, 0);
         } else if (symbol == DIGIT) {
             // A run of digits is one number, wrapping as it grows; it ends at
             // the first other byte or at the buffer's end. The value stays in
             // a register until the number is appended.
             int32_t value = byte - '0';
             for (at++; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
-            next = appendNumber(next, value);
+            next = appendNumber<check>(next, value);
         } else if (byte == 0 && end - at >= ZERO_RUN && isZeroRun(at)) {
             at += ZERO_RUN;
         } else {
             at++;
         }
     }
-    tokenCount = static_cast<int32_t>(next - tokens);
+    scan->at = at;
+    scan->next = next;
+}
+
+// A byte appends at most two tokens: an opening bracket appends itself and
+// the 0 before a '-' after it, and every other byte at most one, a number one
+// for all its digits. So a stretch of bytes half as long as the room left in
+// the table cannot fill it, and its appends need not check for room: the room
+// is checked once a stretch. Only the last entries of a table that a line
+// fills are appended with a check each.
+constexpr int32_t MOST_TOKENS_OF_A_BYTE = 2;
+
+void scanAll(Scan* scan, const unsigned char* end) {
+    while (scan->at < end) {
+        ptrdiff_t stretch = (tokens + MAX_TOKENS - scan->next) / MOST_TOKENS_OF_A_BYTE;
+        if (stretch == 0) {
+            scanStretch<CHECK_ROOM>(scan, end, end);
+            return;
+        }
+        const unsigned char* stop = end - scan->at < stretch ? end : scan->at + stretch;
+        scanStretch<ROOM_KNOWN>(scan, stop, end);
+    }
+}
+
+}  // namespace
+
+int32_t scanExpression() {
+    clearTables();
+    const unsigned char* line = reinterpret_cast<const unsigned char*>(inputLine);
+    Scan scan = {line, tokens};
+    // "-5" means "0-5"; the table is empty yet.
+    if (line[0] == '-') scan.next = appendNumber<ROOM_KNOWN>(scan.next, 0);
+    // All MAX_LINE bytes, not only those before the first zero byte: text after
+    // a zero byte inside the line is part of the expression.
+    scanAll(&scan, line + MAX_LINE);
+    tokenCount = static_cast<int32_t>(scan.next - tokens);
     return tokenCount;
 }
