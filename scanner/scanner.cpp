@@ -115,10 +115,10 @@ void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end
         unsigned char byte = *at;
         char symbol = BYTE_SYMBOLS.of[byte];
         if (isOperatorSymbol(symbol)) {
-            at++;
             next = appendOperator<check>(next, symbol);
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
-            if (symbol == '(' && at < end && *at == '-') next = appendNumber<check>(next, 0);
+            if (symbol == '(' && end - at > 1 && at[1] == '-') next = appendNumber<check>(next, 0);
+            at++;
         } else if (symbol == DIGIT) {
             // A run of digits is one number, wrapping as it grows; it ends at
             // the first other byte or at the buffer's end. The value stays in
