@@ -89,14 +89,14 @@ Token* appendNumber(Token* next, int32_t value) {
 }
 
 // Most of the buffer is the zero bytes after a short line; they contribute
-// nothing, and the scan steps over them 16 bytes at a time.
-constexpr int32_t ZERO_RUN = 16;
-static_assert(2 * sizeof(uint64_t) == ZERO_RUN, "a zero run is read as two 64-bit words");
+// nothing, and the scan steps over them 32 bytes at a time.
+constexpr int32_t ZERO_RUN = 32;
+static_assert(4 * sizeof(uint64_t) == ZERO_RUN, "a zero run is read as four 64-bit words");
 
 bool isZeroRun(const unsigned char* bytes) {
-    uint64_t words[2];
+    uint64_t words[4];
     memcpy(words, bytes, sizeof words);
-    return (words[0] | words[1]) == 0;
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
 }
 
 // The position in the line and in the token table as the scan goes.
