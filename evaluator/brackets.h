@@ -13,12 +13,20 @@
 inline bool isOpeningBracket(const Token& entry) { return entry.symbol == '('; }
 
 // How far below the top the nearest '(' lies (0 is the top), or -1 when there
-// is none. It looks down from the top: the usual '(' lies close below it.
+// is none. It looks down from the top: the usual '(' lies close below it, one
+// or three entries down, so the first NEAR_DEPTHS entries are looked at with
+// one check of the stack's size for all of them.
+constexpr int32_t NEAR_DEPTHS = 4;
+
 inline int32_t depthOfOpeningBracket(const StackCursor& cursor) {
     int32_t depth = 0;
-    for (const Token* entry = cursor.next; entry > stack; depth++) {
-        entry--;
-        if (isOpeningBracket(*entry)) return depth;
+    if (holdsMoreThan(cursor, NEAR_DEPTHS - 1)) {
+        for (; depth < NEAR_DEPTHS; depth++) {
+            if (isOpeningBracket(entryBelowTop(cursor, depth))) return depth;
+        }
+    }
+    for (; holdsMoreThan(cursor, depth); depth++) {
+        if (isOpeningBracket(entryBelowTop(cursor, depth))) return depth;
     }
     return -1;
 }
