@@ -20,16 +20,18 @@ bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // What each byte yields: the operator token's symbol, every bracket kind folded
 // into '(' and ')', DIGIT for a digit, or DROPPED for every other byte
 // (blanks, letters, zero bytes, GBK bytes).
-constexpr char DROPPED = 0;
-constexpr char DIGIT = '0';
+// The entries are signed, whatever char is, so that one sign test tells an
+// operator: every operator symbol is above DROPPED, and DIGIT below it.
+constexpr signed char DROPPED = 0;
+constexpr signed char DIGIT = -1;
 
-// Every operator symbol lies between the two: of the six, '(' (0x28) is the
-// lowest and '/' (0x2f) the highest.
-static_assert('(' > DROPPED && '/' < DIGIT, "the operator symbols lie between DROPPED and DIGIT");
-bool isOperatorSymbol(char symbol) { return static_cast<unsigned char>(symbol - 1) < DIGIT - 1; }
+static_assert('(' > DROPPED && '+' > DROPPED && '-' > DROPPED && '*' > DROPPED && '/' > DROPPED &&
+                  ')' > DROPPED,
+              "every operator symbol is above DROPPED");
+bool isOperatorSymbol(signed char symbol) { return symbol > DROPPED; }
 
 struct ByteSymbols {
-    char of[256];
+    signed char of[256];
 };
 
 constexpr ByteSymbols makeByteSymbols() {
@@ -39,7 +41,9 @@ constexpr ByteSymbols makeByteSymbols() {
     constexpr char BYTES[] = "+-*/()[]{}";
     constexpr char SYMBOLS[] = "+-*/()()()";
     static_assert(sizeof BYTES == sizeof SYMBOLS, "one symbol per byte");
-    for (int i = 0; BYTES[i] != 0; i++) table.of[static_cast<unsigned char>(BYTES[i])] = SYMBOLS[i];
+    for (int i = 0; BYTES[i] != 0; i++) {
+        table.of[static_cast<unsigned char>(BYTES[i])] = static_cast<signed char>(SYMBOLS[i]);
+    }
     return table;
 }
 
@@ -113,9 +117,9 @@ void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end
     Token* next = scan->next;
     while (at < stop) {
         unsigned char byte = *at;
-        char symbol = BYTE_SYMBOLS.of[byte];
+        signed char symbol = BYTE_SYMBOLS.of[byte];
         if (isOperatorSymbol(symbol)) {
-            next = appendOperator<check>(next, symbol);
+            next = appendOperator<check>(next, static_cast<char>(symbol));
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
             if (symbol == '(' && end - at > 1 && at[1] == '-') next = appendNumber<check>(next, 0);
             at++;
