@@ -13,10 +13,6 @@ namespace {
 // Set once the table is full, so that the notice is written only once a scan.
 bool tokensDropped;
 
-// Byte classes are the calculator's own: every byte from 0x80 up is data, so a
-// byte of a multi-byte character is never a digit.
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 // What each byte yields: the operator token's symbol, every bracket kind folded
 // into '(' and ')', DIGIT for a digit, or DROPPED for every other byte
 // (blanks, letters, zero bytes, GBK bytes).
@@ -48,6 +44,11 @@ constexpr ByteSymbols makeByteSymbols() {
 }
 
 constexpr ByteSymbols BYTE_SYMBOLS = makeByteSymbols();
+
+// Byte classes are the calculator's own: every byte from 0x80 up is data, so a
+// byte of a multi-byte character is never a digit. The table tells a digit
+// with one load and one comparison.
+bool isDigit(unsigned char c) { return BYTE_SYMBOLS.of[c] == DIGIT; }
 
 void clearTables() {
     memset(tokens, 0, sizeof tokens);
