@@ -8,24 +8,30 @@
 
 namespace {
 
-// The operators that act when the walk meets them: ')' ends a bracket, '*' and
-// '/' apply at once; '+', '-' and '(' wait on the stack.
-bool isStepSymbol(char symbol) { return symbol == ')' || symbol == '*' || symbol == '/'; }
-
 // One step of the walk over `token`, before `end`, the end of the table as
-// far as it is filled; returns how many tokens it used.
-int32_t walkToken(const Token* token, const Token* end) {
-    if (token->kind == TOKEN_NUMBER || !isStepSymbol(token->symbol)) {
-        pushEntry(*token);
-        return 1;
+// far as it is filled; returns how many tokens it used. The operators that act
+// when the walk meets them are told apart once: ')' ends a bracket, '*' and
+// '/' apply at once; '+', '-', '(' and every number wait on the stack.
+int32_t walkToken(StackCursor* cursor, const Token* token, const Token* end) {
+    if (token->kind != TOKEN_NUMBER) {
+        switch (token->symbol) {
+            case ')':
+                closeBracket(cursor);
+                return 1;
+            case '*':
+            case '/': {
+                // Past the last token the right operand of a '*' or '/' is the
+                // cleared entry, the number 0, also when the table is full and
+                // has no entry after it.
+                static const Token CLEARED = {};
+                return applyImmediateStep(cursor, token->symbol, token + 1 < end ? token[1] : CLEARED);
+            }
+            default:
+                break;
+        }
     }
-    if (token->symbol == ')') {
-        closeBracket();
-        return 1;
-    }
-    // Past the last token the right operand of a '*' or '/' is the cleared
-    // entry, the number 0, also when the table is full and has no entry after it.
-    return applyImmediateStep(token->symbol, token + 1 < end ? token[1] : Token{});
+    pushEntry(cursor, *token);
+    return 1;
 }
 
 }  // namespace
@@ -43,8 +49,11 @@ int32_t evaluateTokens() {
     int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
     int32_t walked = count < MAX_STACK - stackCount ? count : MAX_STACK - stackCount;
     const Token* last = tokens + walked;
-    for (const Token* token = tokens; token < last;) token += walkToken(token, tokens + count);
-    reduceAtEndOfInput();
+    // Nothing but the walk reads the stack until it ends, so the count goes
+    // back into stackCount once, after the end-of-input reduction.
+    StackCursor cursor = openStack();
+    for (const Token* token = tokens; token < last;) token += walkToken(&cursor, token, tokens + count);
+    closeStack(reduceAtEndOfInput(cursor));
     result = stack[0].value;
     return result;
 }

@@ -21,17 +21,75 @@ struct Reduction {
     int32_t lastCombined;  // the combined value of the last window step
 };
 
+// Writes the malformed-expression notice `times` times.
+void reportMalformed(int32_t times);
+
+// The window step, defined here so that both reductions, at a closing bracket
+// and at the end of input, run it inline.
+inline bool isNumber(const Token& entry) { return entry.kind == TOKEN_NUMBER; }
+
+inline bool isAdditive(const Token& entry) {
+    return entry.kind == TOKEN_OPERATOR && (entry.symbol == '+' || entry.symbol == '-');
+}
+
+// X w3 w2 w1 w0 equals X w3 (w2 +/- w0): w0 is added when w1 has the sign of
+// w3 and subtracted when it has the other, since a '-' in w3 turns w1 around.
+inline int32_t combineTail(const Token& w3, const Token& w2, const Token& w1, const Token& w0) {
+    if (w1.symbol == w3.symbol) return add32(w2.value, w0.value);
+    return sub32(w2.value, w0.value);
+}
+
+// The window after a step: w3's symbol on an operator entry and, above it,
+// the number, as if both had been pushed back and popped again at once.
+inline void keepInWindow(Reduction* reduction, char symbol, int32_t value) {
+    reduction->window[0] = Token{TOKEN_NUMBER, value, NO_SYMBOL};
+    reduction->window[1] = Token{TOKEN_OPERATOR, 0, symbol};
+    reduction->windowCount = 2;
+}
+
+static_assert(WINDOW_SIZE == 4, "a window step reads w0 to w3");
+
+// Run when the window is full. For the tail X w3 w2 w1 w0 of a chain it
+// leaves w3 and a number such that X w3 number means the same as the first
+// two entries of the window. Returns false, with the four entries lost and
+// the window empty, when the window is no such tail; the caller reports that.
+inline bool runWindowStep(Reduction* reduction) {
+    const Token& w0 = reduction->window[0];
+    const Token& w1 = reduction->window[1];
+    const Token& w2 = reduction->window[2];
+    const Token& w3 = reduction->window[3];
+    if (isNumber(w3)) {
+        // Only numbers side by side in a malformed line get here. The window
+        // is dropped and the last combined value stands in for it, carried by
+        // an operator entry with no symbol, so that the reduction goes on
+        // without a notice.
+        keepInWindow(reduction, NO_SYMBOL, reduction->lastCombined);
+        return true;
+    }
+    if (!isAdditive(w3) || !isAdditive(w1) || !isNumber(w2) || !isNumber(w0)) {
+        reduction->windowCount = 0;
+        return false;
+    }
+    reduction->lastCombined = combineTail(w3, w2, w1, w0);
+    keepInWindow(reduction, w3.symbol, reduction->lastCombined);
+    return true;
+}
+
 // Run when the window is full: the window step, or, when it fails, the
 // malformed-expression notice twice. Returns whether the reduction goes on.
-bool stepFullWindow(Reduction* reduction);
+inline bool stepFullWindow(Reduction* reduction) {
+    if (runWindowStep(reduction)) return true;
+    reportMalformed(2);
+    return false;
+}
 
 // One step of every reduction: pops the top into the window and, once the
 // window is full, runs the window step, which leaves two entries in it.
 // Returns false, having written the malformed-expression notice twice, when
 // that step fails; the reduction then ends at once. The stack is not empty;
 // the window is never full here, since it is stepped as soon as it fills.
-inline bool popIntoReduction(Reduction* reduction) {
-    reduction->window[reduction->windowCount] = popTop();
+inline bool popIntoReduction(StackCursor* cursor, Reduction* reduction) {
+    reduction->window[reduction->windowCount] = popTop(cursor);
     reduction->windowCount++;
     return reduction->windowCount < WINDOW_SIZE || stepFullWindow(reduction);
 }
@@ -45,8 +103,6 @@ inline int32_t ruleOfThree(const Reduction* reduction) {
     return reduction->lastCombined;  // only a malformed line has anything else here
 }
 
-// Writes the malformed-expression notice `times` times.
-void reportMalformed(int32_t times);
-
-// Reduces what the token walk left on the stack to its value in stack[0].
-void reduceAtEndOfInput();
+// Reduces what the token walk left on the stack to its value in stack[0];
+// returns the stack as it leaves it.
+StackCursor reduceAtEndOfInput(StackCursor cursor);

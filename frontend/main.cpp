@@ -52,7 +52,13 @@ void appendLabel(ResultsText* text, const char (&label)[size]) {
 }
 
 // Writes the number's decimal text at `out`; returns the end of that text.
+// Most numbers of an expression are one digit, which needs no conversion;
+// to_chars would first measure the text's length.
 char* writeNumber(char* out, int32_t value) {
+    if (value >= 0 && value <= 9) {
+        *out = static_cast<char>('0' + value);
+        return out + 1;
+    }
     return std::to_chars(out, out + MAX_NUMBER_TEXT, value).ptr;
 }
 

@@ -1,5 +1,6 @@
 #include "scanner/scanner.h"
 
+#include <stddef.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -12,23 +13,21 @@ namespace {
 // Set once the table is full, so that the notice is written only once a scan.
 bool tokensDropped;
 
-// Byte classes are the calculator's own: every byte from 0x80 up is data, so a
-// byte of a multi-byte character is never a digit.
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
 // What each byte yields: the operator token's symbol, every bracket kind folded
 // into '(' and ')', DIGIT for a digit, or DROPPED for every other byte
 // (blanks, letters, zero bytes, GBK bytes).
-constexpr char DROPPED = 0;
-constexpr char DIGIT = '0';
+// The entries are signed, whatever char is, so that one sign test tells an
+// operator: every operator symbol is above DROPPED, and DIGIT below it.
+constexpr signed char DROPPED = 0;
+constexpr signed char DIGIT = -1;
 
-// Every operator symbol lies between the two: of the six, '(' (0x28) is the
-// lowest and '/' (0x2f) the highest.
-static_assert('(' > DROPPED && '/' < DIGIT, "the operator symbols lie between DROPPED and DIGIT");
-bool isOperatorSymbol(char symbol) { return static_cast<unsigned char>(symbol - 1) < DIGIT - 1; }
+static_assert('(' > DROPPED && '+' > DROPPED && '-' > DROPPED && '*' > DROPPED && '/' > DROPPED &&
+                  ')' > DROPPED,
+              "every operator symbol is above DROPPED");
+bool isOperatorSymbol(signed char symbol) { return symbol > DROPPED; }
 
 struct ByteSymbols {
-    char of[256];
+    signed char of[256];
 };
 
 constexpr ByteSymbols makeByteSymbols() {
@@ -38,11 +37,18 @@ constexpr ByteSymbols makeByteSymbols() {
     constexpr char BYTES[] = "+-*/()[]{}";
     constexpr char SYMBOLS[] = "+-*/()()()";
     static_assert(sizeof BYTES == sizeof SYMBOLS, "one symbol per byte");
-    for (int i = 0; BYTES[i] != 0; i++) table.of[static_cast<unsigned char>(BYTES[i])] = SYMBOLS[i];
+    for (int i = 0; BYTES[i] != 0; i++) {
+        table.of[static_cast<unsigned char>(BYTES[i])] = static_cast<signed char>(SYMBOLS[i]);
+    }
     return table;
 }
 
 constexpr ByteSymbols BYTE_SYMBOLS = makeByteSymbols();
+
+// Byte classes are the calculator's own: every byte from 0x80 up is data, so a
+// byte of a multi-byte character is never a digit. The table tells a digit
+// with one load and one comparison.
+bool isDigit(unsigned char c) { return BYTE_SYMBOLS.of[c] == DIGIT; }
 
 void clearTables() {
     memset(tokens, 0, sizeof tokens);
@@ -59,12 +65,16 @@ __attribute__((noinline)) void reportDroppedToken() {
     }
 }
 
+// Whether an append must first see that the table has room: see scanStretch.
+enum RoomCheck { CHECK_ROOM, ROOM_KNOWN };
+
 // The table is all-zero from `next` on, so a token is appended by writing its
 // fields that are not zero: an operator's kind and symbol, a number's value.
 // Once the table is full the token is dropped: the table is never written
 // past its end. Each returns the free entry after what it appended.
+template <RoomCheck check>
 Token* appendOperator(Token* next, char symbol) {
-    if (next < tokens + MAX_TOKENS) {
+    if (check == ROOM_KNOWN || next < tokens + MAX_TOKENS) {
         next->kind = TOKEN_OPERATOR;
         next->symbol = symbol;
         return next + 1;
@@ -73,8 +83,9 @@ Token* appendOperator(Token* next, char symbol) {
     return next;
 }
 
+template <RoomCheck check>
 Token* appendNumber(Token* next, int32_t value) {
-    if (next < tokens + MAX_TOKENS) {
+    if (check == ROOM_KNOWN || next < tokens + MAX_TOKENS) {
         next->value = value;
         return next + 1;
     }
@@ -83,43 +94,84 @@ Token* appendNumber(Token* next, int32_t value) {
 }
 
 // Most of the buffer is the zero bytes after a short line; they contribute
-// nothing, and the scan steps over them 16 bytes at a time.
-constexpr int32_t ZERO_RUN = 16;
-static_assert(2 * sizeof(uint64_t) == ZERO_RUN, "a zero run is read as two 64-bit words");
+// nothing, and the scan steps over them 32 bytes at a time.
+constexpr int32_t ZERO_RUN = 32;
+static_assert(4 * sizeof(uint64_t) == ZERO_RUN, "a zero run is read as four 64-bit words");
 
 bool isZeroRun(const unsigned char* bytes) {
-    uint64_t words[2];
+    uint64_t words[4];
     memcpy(words, bytes, sizeof words);
-    return (words[0] | words[1]) == 0;
+    return (words[0] | words[1] | words[2] | words[3]) == 0;
+}
+
+// The position in the line and in the token table as the scan goes.
+struct Scan {
+    const unsigned char* at;
+    Token* next;
+};
+
+// Scans the bytes from scan->at up to `stop` (a number or a run of zeros
+// begun before it may go on past it, up to `end`, the buffer's end).
+template <RoomCheck check>
+void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end) {
+    const unsigned char* at = scan->at;
+    Token* next = scan->next;
+    while (at < stop) {
+        unsigned char byte = *at;
+        signed char symbol = BYTE_SYMBOLS.of[byte];
+        if (isOperatorSymbol(symbol)) {
+            next = appendOperator<check>(next, static_cast<char>(symbol));
+            // "(-5" means "(0-5"; past the buffer's end there is no '-'.
+            if (symbol == '(' && end - at > 1 && at[1] == '-') next = appendNumber<check>(next, 0);
+            at++;
+        } else if (symbol == DIGIT) {
+            // A run of digits is one number, wrapping as it grows; it ends at
+            // the first other byte or at the buffer's end. The value stays in
+            // a register until the number is appended.
+            int32_t value = byte - '0';
+            for (at++; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
+            next = appendNumber<check>(next, value);
+        } else if (byte == 0 && end - at >= ZERO_RUN && isZeroRun(at)) {
+            at += ZERO_RUN;
+        } else {
+            at++;
+        }
+    }
+    scan->at = at;
+    scan->next = next;
+}
+
+// A byte appends at most two tokens: an opening bracket appends itself and
+// the 0 before a '-' after it, and every other byte at most one, a number one
+// for all its digits. So a stretch of bytes half as long as the room left in
+// the table cannot fill it, and its appends need not check for room: the room
+// is checked once a stretch. Only the last entries of a table that a line
+// fills are appended with a check each.
+constexpr int32_t MOST_TOKENS_OF_A_BYTE = 2;
+
+void scanAll(Scan* scan, const unsigned char* end) {
+    while (scan->at < end) {
+        ptrdiff_t stretch = (tokens + MAX_TOKENS - scan->next) / MOST_TOKENS_OF_A_BYTE;
+        if (stretch == 0) {
+            scanStretch<CHECK_ROOM>(scan, end, end);
+            return;
+        }
+        const unsigned char* stop = end - scan->at < stretch ? end : scan->at + stretch;
+        scanStretch<ROOM_KNOWN>(scan, stop, end);
+    }
 }
 
 }  // namespace
 
 int32_t scanExpression() {
     clearTables();
-    const unsigned char* at = reinterpret_cast<const unsigned char*>(inputLine);
-    const unsigned char* const end = at + MAX_LINE;
-    Token* next = tokens;
-    if (at[0] == '-') next = appendNumber(next, 0);  // "-5" means "0-5"
+    const unsigned char* line = reinterpret_cast<const unsigned char*>(inputLine);
+    Scan scan = {line, tokens};
+    // "-5" means "0-5"; the table is empty yet.
+    if (line[0] == '-') scan.next = appendNumber<ROOM_KNOWN>(scan.next, 0);
     // All MAX_LINE bytes, not only those before the first zero byte: text after
     // a zero byte inside the line is part of the expression.
-    while (at < end) {
-        char symbol = BYTE_SYMBOLS.of[*at];
-        at++;
-        if (isOperatorSymbol(symbol)) {
-            next = appendOperator(next, symbol);
-            // "(-5" means "(0-5"; past the buffer's end there is no '-'.
-            if (symbol == '(' && at < end && *at == '-') next = appendNumber(next, 0);
-        } else if (symbol == DIGIT) {
-            // A run of digits is one number, wrapping as it grows; it ends at
-            // the first other byte or at the buffer's end.
-            int32_t value = at[-1] - '0';
-            for (; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
-            next = appendNumber(next, value);
-        } else if (at[-1] == 0 && end - at >= ZERO_RUN - 1 && isZeroRun(at - 1)) {
-            at += ZERO_RUN - 1;
-        }
-    }
-    tokenCount = static_cast<int32_t>(next - tokens);
+    scanAll(&scan, line + MAX_LINE);
+    tokenCount = static_cast<int32_t>(scan.next - tokens);
     return tokenCount;
 }

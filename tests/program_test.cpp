@@ -77,6 +77,9 @@ TEST(Program, RunsWholeSessions) {
         {"brackets folded", "[1+2]\nR", session("", "[1+2]", "(1+2)", "3")},
         {"inserted zeros", "-5+(-2)\nR", session("", "-5+(-2)", "0-5+(0-2)", "-7")},
         {"leading minus times a square bracket", "-3*[2+1]\nR", session("", "-3*[2+1]", "0-3*(2+1)", "-9")},
+        // One digit, the first of two, and numbers that wrap to negative ones.
+        {"numbers as the expression holds them", "0+9+10+4294967295+2147483648\nR",
+         session("", "0+9+10+4294967295+2147483648", "0+9+10+-1+-2147483648", "-2147483630")},
         // Only a terminal gets them in caret notation.
         {"control bytes pass unchanged", "1+2\x1b" "c\x07\x7f\nR", session("", "1+2\x1b" "c\x07\x7f", "1+2", "3")},
         {"division by zero", "7/0+1\nR", session(gbk("除数不能为0\n"), "7/0+1", "7/0+1", "1")},

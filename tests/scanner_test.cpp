@@ -109,6 +109,14 @@ TEST(Scanner, KeepsTheFirstTokensOfALineThatYieldsTooMany) {
     EXPECT_EQ(tokenCount, MAX_TOKENS);
     EXPECT_EQ(tokenTableText().substr(0, 11), "( 0 - ( 0 -");
 
+    // The last entry takes an opening bracket; the 0 for the '-' after it is
+    // the first token dropped.
+    setInputLine("(-(-" + std::string(505, '+') + "(-");
+    written = captureStdout([] { scanExpression(); });
+    EXPECT_EQ(written, gbk("表达式过长\n"));
+    EXPECT_EQ(tokenCount, MAX_TOKENS);
+    EXPECT_EQ(tokens[MAX_TOKENS - 1].symbol, '(');
+
     // Exactly a full table is no overflow.
     setInputLine("-" + std::string(510, '+'));
     written = captureStdout([] { scanExpression(); });

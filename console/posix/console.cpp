@@ -149,6 +149,13 @@ void startTerminalOutput(const char* codeset) {
     replaceStdout();
 }
 
+// Whether stdio holds bytes for stdout that it has not written yet. glibc's
+// FILE shows it without a call: its write pointer has moved past the start of
+// its buffer. Asking this way spares the pipe path a first call to fflush (the
+// loader's lazy binding of it costs more than the flush) when no notice was
+// written.
+bool stdoutHoldsBytes() { return stdout->_IO_write_ptr != stdout->_IO_write_base; }
+
 }  // namespace
 
 void startConsole() {
@@ -182,7 +189,7 @@ void writeConsoleText(const char* text, int32_t length) {
         fflush(stdout);
         return;
     }
-    fflush(stdout);  // what stdio holds was written first
+    if (stdoutHoldsBytes()) fflush(stdout);  // what stdio holds was written first
     writeAllToStdout(text, static_cast<size_t>(length));
 }
 
