@@ -37,17 +37,6 @@ protected:
         ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
     }
 
-    // Once the calculator has ended, has the shell received nothing but what
-    // is typed now? Keys the calculator left unread would stand before it on
-    // the shell's line; the shell's own answer (sync-42) marks that all has
-    // arrived.
-    bool shellReceivedNothingElse() {
-        terminal.type("echo sync-$((6*7))");
-        terminal.press({"Enter"});
-        if (!terminal.waitFor("\nsync-42")) return false;
-        return terminal.screen().find("\n$ echo sync-$((6*7))\nsync-42") != std::string::npos;
-    }
-
     // Polls for the settings to differ from those before the calculator ran:
     // it waits for keys.
     bool waitForKeyMode() {
@@ -105,7 +94,7 @@ TEST_F(InTerminal, EndsOnlyAtRAndEchoesNoKey) {
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
-    EXPECT_TRUE(shellReceivedNothingElse()) << "a key before the r ended the wait\n"
+    EXPECT_TRUE(terminal.shellReceivedNothingElse()) << "a key before the r ended the wait\n"
                                             << terminal.screen();
     std::string screen = terminal.screen();
     EXPECT_EQ(screen.find("xyz"), std::string::npos) << screen;
@@ -172,7 +161,7 @@ TEST_F(InTerminal, SuspendsWithTheTerminalRestoredAndResumesInTheWait) {
     terminal.press({"R"});
     EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
-    EXPECT_TRUE(shellReceivedNothingElse()) << terminal.screen();
+    EXPECT_TRUE(terminal.shellReceivedNothingElse()) << terminal.screen();
     EXPECT_EQ(terminal.screen().find("qwe"), std::string::npos) << "echo was on after fg";
 }
 

@@ -63,11 +63,6 @@ protected:
         return false;
     }
 
-    bool stillWaiting() {
-        usleep(500 * 1000);
-        return terminal.screen().find("ended:") == std::string::npos;
-    }
-
     Terminal terminal;
     std::string before;  // the terminal's settings before the program ran
 };
@@ -99,12 +94,15 @@ TEST_F(WindowsConsole, EndsOnlyAtRWithoutAltOrCtrl) {
     enterLine("40+2");
     terminal.press({"F3", "Up", "Down", "Left", "Right", "Home", "End", "IC", "M-r", "M-R", "C-r"});
     terminal.type(u8"x 一");
-    EXPECT_TRUE(stillWaiting()) << terminal.screen();
-    EXPECT_EQ(terminal.screen().find(u8"x 一"), std::string::npos) << "a key was echoed";
 
+    // wine's console swallows what is left unread when a program ends, so
+    // the shell cannot tell here whether one of these keys ended the wait;
+    // console_handback proves that they do not (the same keys typed ahead,
+    // and the r last: had one of them ended it, the r would be left unread).
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
+    EXPECT_EQ(terminal.screen().find(u8"x 一"), std::string::npos) << "a key was echoed";
 }
 
 TEST_F(WindowsConsole, EndsAtCtrlCWithTheStatusOfAProgramStoppedByIt) {

@@ -80,6 +80,13 @@ bool Terminal::waitFor(const std::string& text, int timeoutMs) const {
     return screen().find(text) != std::string::npos;
 }
 
+bool Terminal::shellReceivedNothingElse(int timeoutMs) const {
+    type("echo sync-$((6*7))");
+    press({"Enter"});
+    if (!waitFor("\nsync-42", timeoutMs)) return false;
+    return screen().find("\n$ echo sync-$((6*7))\nsync-42") != std::string::npos;
+}
+
 int Terminal::foregroundChild() const {
     std::string shell = withoutNewline(tmux({"display-message", "-p", "-t", "test", "#{pane_pid}"}));
     std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");

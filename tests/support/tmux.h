@@ -23,6 +23,11 @@ struct Terminal {
     // Waits until the visible pane shows `text`; false after timeoutMs.
     bool waitFor(const std::string& text, int timeoutMs = 5000) const;
 
+    // Once the program has ended, has the shell received nothing but what is
+    // typed now? Keys the program left unread would stand before it on the
+    // shell's line; the shell's own answer (sync-42) marks that all arrived.
+    bool shellReceivedNothingElse(int timeoutMs = 5000) const;
+
     // The process the shell is running in the foreground, if any: its pid.
     int foregroundChild() const;
 };
