@@ -40,15 +40,8 @@ struct Step {
     std::vector<std::string> keys;
 };
 
-class Editing : public testing::Test {
+class Editing : public TerminalTest {
 protected:
-    void SetUp() override {
-        terminal = startTerminal(testing::UnitTest::GetInstance()->current_test_info()->name());
-        before = terminal.settings();
-        ASSERT_FALSE(before.empty()) << "cannot read the pane's terminal settings";
-    }
-    void TearDown() override { stopTerminal(terminal); }
-
     void startCalculator() {
         terminal.type("clear; " + std::string(KESTRUNE_BINARY) + "; echo \"ended: $?\"");
         terminal.press({"Enter"});
@@ -107,9 +100,6 @@ protected:
         EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
         EXPECT_EQ(terminal.settings(), before);
     }
-
-    Terminal terminal;
-    std::string before;  // the terminal's settings before the calculator ran
 };
 
 TEST_F(Editing, ComputesExactlyTheLineTheRowShows) {

@@ -14,15 +14,8 @@ namespace {
 const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
 const std::string FINISHED = u8"按R结束...";
 
-class InTerminal : public testing::Test {
+class InTerminal : public TerminalTest {
 protected:
-    void SetUp() override {
-        terminal = startTerminal(testing::UnitTest::GetInstance()->current_test_info()->name());
-        before = terminal.settings();
-        ASSERT_FALSE(before.empty()) << "cannot read the pane's terminal settings";
-    }
-    void TearDown() override { stopTerminal(terminal); }
-
     // Starts the calculator from the shell, which says how it ended.
     void startCalculator() {
         terminal.type(std::string(KESTRUNE_BINARY) + "; echo \"ended: $?\"");
@@ -54,9 +47,6 @@ protected:
         }
         return false;
     }
-
-    Terminal terminal;
-    std::string before;  // the terminal's settings before the calculator ran
 };
 
 TEST_F(InTerminal, ShowsChineseTextsClearsTheScreenAndSetsTheTitle) {

@@ -23,15 +23,8 @@ std::string windowsProgram(const std::string& name) {
     return std::string(KESTRUNE_WINDOWS_BUILD) + "/" + name;
 }
 
-class WindowsConsole : public testing::Test {
+class WindowsConsole : public TerminalTest {
 protected:
-    void SetUp() override {
-        terminal = startTerminal(testing::UnitTest::GetInstance()->current_test_info()->name());
-        before = terminal.settings();
-        ASSERT_FALSE(before.empty()) << "cannot read the pane's terminal settings";
-    }
-    void TearDown() override { stopTerminal(terminal); }
-
     // Runs a Windows program from the shell, which says how it ended; the
     // command line as typed does not read "ended:".
     void run(const std::string& commandLine) {
@@ -62,9 +55,6 @@ protected:
         }
         return false;
     }
-
-    Terminal terminal;
-    std::string before;  // the terminal's settings before the program ran
 };
 
 TEST_F(WindowsConsole, ShowsChineseTextsEchoesTheLineClearsTheScreenAndSetsTheTitle) {

@@ -107,3 +107,11 @@ Terminal startTerminal(const std::string& name) {
 }
 
 void stopTerminal(const Terminal& terminal) { terminal.tmux({"kill-server"}); }
+
+void TerminalTest::SetUp() {
+    terminal = startTerminal(testing::UnitTest::GetInstance()->current_test_info()->name());
+    before = terminal.settings();
+    ASSERT_FALSE(before.empty()) << "cannot read the pane's terminal settings";
+}
+
+void TerminalTest::TearDown() { stopTerminal(terminal); }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 struct Terminal {
     std::string socket;  // the tmux server's own socket name
     std::string tty;     // the pane's terminal device
@@ -36,3 +38,14 @@ struct Terminal {
 // shell leaves the terminal's settings alone) in a 100x30 pane.
 Terminal startTerminal(const std::string& name);
 void stopTerminal(const Terminal& terminal);
+
+// A test on a tmux server of its own, named for the test, with the pane's
+// terminal settings as they were before the test ran anything in it.
+class TerminalTest : public testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    Terminal terminal;
+    std::string before;
+};
