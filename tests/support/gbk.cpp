@@ -1,7 +1,6 @@
 #include "support/gbk.h"
 
 #include <iconv.h>
-#include <stdio.h>
 
 #include <gtest/gtest.h>
 
@@ -32,13 +31,3 @@ std::string convert(const std::string& text, const char* from, const char* to) {
 std::string gbk(const std::string& utf8) { return convert(utf8, "UTF-8", "GBK"); }
 
 std::string utf8FromGbk(const std::string& gbkBytes) { return convert(gbkBytes, "GBK", "UTF-8"); }
-
-std::string shownBytes(const std::string& bytes) {
-    std::string shown;
-    for (unsigned char c : bytes) {
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02x", c);
-        shown += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c)) : hex;
-    }
-    return shown;
-}

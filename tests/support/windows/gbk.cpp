@@ -2,7 +2,6 @@
 // instead of iconv.
 #include "support/gbk.h"
 
-#include <stdio.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -46,14 +45,4 @@ std::string gbk(const std::string& utf8) {
 
 std::string utf8FromGbk(const std::string& gbkBytes) {
     return narrowFrom(wideFrom(gbkBytes, GBK_CODE_PAGE), CP_UTF8);
-}
-
-std::string shownBytes(const std::string& bytes) {
-    std::string shown;
-    for (unsigned char c : bytes) {
-        char hex[8];
-        snprintf(hex, sizeof hex, "\\x%02x", c);
-        shown += (c >= 0x20 && c < 0x7f) ? std::string(1, static_cast<char>(c)) : hex;
-    }
-    return shown;
 }
