@@ -30,7 +30,7 @@ description=$(field Description)
 
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort >"$scratch/contents"
 printf '%s\n' ./usr/bin/kestrune ./usr/share/doc/kestrune/LICENSE ./usr/share/doc/kestrune/README.md \
-  ./usr/share/man/man1/kestrune.1 >"$scratch/expected-contents"
+  ./usr/share/doc/kestrune/copyright ./usr/share/man/man1/kestrune.1 >"$scratch/expected-contents"
 diff -u "$scratch/expected-contents" "$scratch/contents" >&2 || fail "the package holds other files"
 
 dpkg-deb --extract "$deb" "$scratch/extracted"

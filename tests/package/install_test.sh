@@ -14,7 +14,7 @@ prefix=$scratch/prefix
   { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 
 printf '%s\n' bin/kestrune share/doc/kestrune/LICENSE share/doc/kestrune/README.md \
-  share/man/man1/kestrune.1 >"$scratch/expected-files"
+  share/doc/kestrune/copyright share/man/man1/kestrune.1 >"$scratch/expected-files"
 (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/installed-files"
 diff -u "$scratch/expected-files" "$scratch/installed-files" >&2 || fail "installed files differ"
 
@@ -22,5 +22,6 @@ diff -u "$scratch/expected-files" "$scratch/installed-files" >&2 || fail "instal
 expect_same_bytes "$source_dir/man/kestrune.1" "$prefix/share/man/man1/kestrune.1" "installed manual page"
 expect_same_bytes "$source_dir/README.md" "$prefix/share/doc/kestrune/README.md" "installed README"
 expect_same_bytes "$source_dir/LICENSE" "$prefix/share/doc/kestrune/LICENSE" "installed licence"
+expect_same_bytes "$source_dir/LICENSE" "$prefix/share/doc/kestrune/copyright" "installed copyright file"
 expect_runs_a_piped_line "$prefix/bin/kestrune"
 echo "installs and runs"
