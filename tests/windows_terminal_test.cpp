@@ -126,11 +126,23 @@ TEST_F(WindowsConsole, ReadsAPipeAsKeysWithoutWaitingForTheConsoleAtEachByte) {
         << terminal.screen();
 }
 
+TEST_F(WindowsConsole, ShowsControlBytesOfAPipedLineInCaretNotation) {
+    // OSC 2 would set the pane's title, BEL ring, ESC c reset the terminal.
+    terminal.type("printf '1+2\\033]2;pwned\\007\\033c\\177\\nR' | " +
+                  std::string(KESTRUNE_WINE_LAUNCHER) + " " + windowsProgram("kestrune.exe") +
+                  "; echo \"end\"\"ed: $?\"");
+    terminal.press({"Enter"});
+    ASSERT_TRUE(terminal.waitFor("ended: 0", START_MS)) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(u8"原算式：1+2^[]2;pwned^G^[c^?\n"), std::string::npos)
+        << terminal.screen();
+    EXPECT_NE(terminal.title(), "pwned");
+}
+
 TEST_F(WindowsConsole, HandsTheConsoleBackAsItWas) {
     run(windowsProgram("console_handback.exe") + " " + windowsProgram("kestrune.exe"));
     ASSERT_TRUE(terminal.waitFor("ended:", 120000)) << terminal.screen();
     std::string screen = terminal.screen();
-    EXPECT_NE(screen.find("handback: all 24 runs ok"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("handback: all 36 runs ok"), std::string::npos) << screen;
     EXPECT_NE(screen.find("ended: 0"), std::string::npos) << screen;
     EXPECT_EQ(terminal.settings(), before);
 }

@@ -50,15 +50,13 @@ void endConsole() {
 
 // Runs on a thread of its own, while the main thread may be inside stdio or
 // a console read: so the console is handed back and the process ends at once,
-// without exit's handlers. Ctrl-C and Ctrl-Break end it with the status every
-// console program has after Ctrl-C; on the other events (the window closed,
-// logoff, shutdown) the system ends it once this returns.
-BOOL WINAPI restoreOnControlEvent(DWORD event) {
+// without exit's handlers, which could wait forever for a lock the main
+// thread holds. Every event (Ctrl-C, Ctrl-Break, the window closed, logoff,
+// shutdown) ends it with the status every console program has after Ctrl-C.
+BOOL WINAPI restoreOnControlEvent(DWORD) {
     restoreConsole();
-    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
-        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
-    }
-    return FALSE;
+    TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
+    return TRUE;
 }
 
 }  // namespace

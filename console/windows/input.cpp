@@ -40,13 +40,20 @@ void setInputMode(DWORD mode) {
 
 // The console's own line editing: arrows, Home, End, Insert, Backspace and
 // F1-F9 work as in any console program, and Ctrl-C stays a signal.
+// A console left in virtual-terminal input mode (as some shells leave it)
+// would hand the line's editing keys over as escape sequences instead, and F3
+// as the three keys ESC O R, the last of them an R.
 void enterLineMode() {
-    setInputMode(savedMode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT);
+    setInputMode((savedMode | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT | ENABLE_PROCESSED_INPUT) &
+                 ~static_cast<DWORD>(ENABLE_VIRTUAL_TERMINAL_INPUT));
 }
 
-// One key event at a time without echo; Ctrl-C stays a signal.
+// One key event at a time without echo, and keys as keys, not as escape
+// sequences; Ctrl-C stays a signal.
 void enterKeyMode() {
-    setInputMode((savedMode | ENABLE_PROCESSED_INPUT) & ~(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT));
+    setInputMode((savedMode | ENABLE_PROCESSED_INPUT) &
+                 ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                     ENABLE_VIRTUAL_TERMINAL_INPUT));
 }
 
 // Reads more of the line from the console and converts it into GBK; false
@@ -134,6 +141,17 @@ int32_t readConsoleKeyEvent() {
     }
 }
 
+// What the console's line read brought after the newline was typed ahead,
+// and is GBK by now: a character of two bytes is one key, so that a trail
+// byte that equals 'R' or 'r' cannot end the wait.
+int32_t readTypedAheadKey() {
+    const unsigned char* bytes = pendingInput();
+    bool pair = bytes[0] >= 0x81 && bytes[0] <= 0xfe && pendingInputCount() >= 2;
+    int32_t key = pair ? KEY_OTHER : bytes[0];
+    consumeInput(pair ? 2 : 1);
+    return key;
+}
+
 }  // namespace
 
 int32_t readStdin(unsigned char* into, int32_t capacity) {
@@ -167,6 +185,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
 
 int32_t readConsoleKey() {
     showOutputBeforeReading();
-    if (!readsConsole() || inputHasEnded() || pendingInputCount() > 0) return readByteKey();
+    if (!readsConsole() || inputHasEnded()) return readByteKey();
+    if (pendingInputCount() > 0) return readTypedAheadKey();
     return readConsoleKeyEvent();
 }

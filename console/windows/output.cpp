@@ -28,12 +28,42 @@ void writeWide(const wchar_t* text, int length) {
     }
 }
 
+// The most bytes showGbk is given at once: one pipe read's whole characters.
+constexpr size_t SHOWN_CAPACITY = wholeGbkCapacity(PIPE_CHUNK);
+
+constexpr unsigned char DEL_BYTE = 0x7f;
+
+bool isControl(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DEL_BYTE; }
+
+// The program's own texts hold no control byte but '\n'; any other came from
+// the line as typed or piped, and a console that processes virtual-terminal
+// sequences would act on it (set the title, move the cursor, answer a query
+// into the shell's input). Written in caret notation ("^[" for ESC, "^?" for
+// DEL) it is a glyph instead. No GBK trail byte is a control byte, so each is
+// a character of its own. Returns how many bytes it wrote, at most 2 * count.
+size_t makeVisible(const char* bytes, size_t count, char* out) {
+    size_t length = 0;
+    for (size_t i = 0; i < count; i++) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (isControl(byte)) {
+            out[length++] = '^';
+            out[length++] = static_cast<char>(byte == DEL_BYTE ? '?' : byte + 0x40);
+        } else {
+            out[length++] = bytes[i];
+        }
+    }
+    return length;
+}
+
+// Shows at most SHOWN_CAPACITY bytes of whole GBK characters.
 void showGbk(const char* bytes, size_t count) {
-    if (count == 0) return;
-    // Each GBK character is one UTF-16 unit at most, so count units suffice.
-    wchar_t wide[wholeGbkCapacity(PIPE_CHUNK)];
-    int length = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, bytes, static_cast<int>(count), wide,
-                                     static_cast<int>(sizeof wide / sizeof wide[0]));
+    if (count == 0 || count > SHOWN_CAPACITY) return;
+    char visible[2 * SHOWN_CAPACITY];
+    size_t visibleLength = makeVisible(bytes, count, visible);
+    // Each GBK character is one UTF-16 unit at most, so as many units as bytes suffice.
+    wchar_t wide[2 * SHOWN_CAPACITY];
+    int length = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, visible, static_cast<int>(visibleLength),
+                                     wide, static_cast<int>(sizeof wide / sizeof wide[0]));
     writeWide(wide, length);
 }
 
@@ -41,7 +71,7 @@ void showGbk(const char* bytes, size_t count) {
 // before the thread ends, which is how drainOutput knows they are.
 DWORD WINAPI showPipe(void* pipe) {
     unsigned char bytes[PIPE_CHUNK];
-    char whole[wholeGbkCapacity(PIPE_CHUNK)];
+    char whole[SHOWN_CAPACITY];
     DWORD count = 0;
     while (ReadFile(static_cast<HANDLE>(pipe), bytes, sizeof bytes, &count, nullptr) && count > 0) {
         showGbk(whole, wholeGbkCharacters(&split, bytes, count, whole));

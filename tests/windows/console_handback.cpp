@@ -213,7 +213,10 @@ int main(int argc, char** argv) {
     }
     GetConsoleMode(input(), &startMode);
     UINT startCodePage = GetConsoleOutputCP();
-    const DWORD modes[] = {startMode, startMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT)};
+    // A shell may leave the console in virtual-terminal input mode, where keys
+    // arrive as escape sequences unless the program asks for keys.
+    const DWORD modes[] = {startMode, startMode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT),
+                           startMode | ENABLE_VIRTUAL_TERMINAL_INPUT};
     int runs = 0;
     for (const Ending& ending : endings()) {
         for (UINT codePage : {437u, 1252u, 65001u, 936u}) {
