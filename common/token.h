@@ -15,7 +15,7 @@ enum : int32_t {
 };
 
 // The symbol of a number token, and of the operator entry that a reduction
-// step pushes in place of a window it drops (numbers side by side in a
+// step leaves in place of a window it drops (numbers side by side in a
 // malformed line): no operator at all, so it never reads as '+' or '-'.
 constexpr char NO_SYMBOL = 0;
 

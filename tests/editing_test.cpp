@@ -123,7 +123,7 @@ TEST_F(Editing, ComputesExactlyTheLineTheRowShows) {
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        startCalculator();
+        ASSERT_NO_FATAL_FAILURE(startCalculator());
         typeSteps(c.steps);
         EXPECT_TRUE(waitForRow(c.row)) << terminal.screen();
         expectResults(c.row, c.result);
@@ -131,7 +131,7 @@ TEST_F(Editing, ComputesExactlyTheLineTheRowShows) {
 }
 
 TEST_F(Editing, KeepsAPasteWithinTheBoundRingsTheBellAndSaysSo) {
-    startCalculator();
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
     terminal.type("1+");
     ASSERT_TRUE(waitForRow("1+"));
     EXPECT_FALSE(bellRang());
@@ -156,7 +156,7 @@ TEST_F(Editing, KeepsAPasteWithinTheBoundRingsTheBellAndSaysSo) {
 }
 
 TEST_F(Editing, EndsTheInputAtCtrlDOnAnEmptyLine) {
-    startCalculator();
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
     terminal.press({"C-d"});
     // Nothing is left to read, so nothing waits for R either.
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
@@ -165,7 +165,7 @@ TEST_F(Editing, EndsTheInputAtCtrlDOnAnEmptyLine) {
 }
 
 TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
-    startCalculator();
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
     std::string line;
     for (int i = 0; i < 15; i++) line += "1234567890";
     terminal.type(line);
@@ -181,7 +181,7 @@ TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
 }
 
 TEST_F(Editing, HandsTheTerminalBackWhenCtrlCEndsTheEditing) {
-    startCalculator();
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
     terminal.type("12+");
     ASSERT_TRUE(waitForRow("12+"));
     terminal.press({"C-c"});
@@ -190,7 +190,7 @@ TEST_F(Editing, HandsTheTerminalBackWhenCtrlCEndsTheEditing) {
 }
 
 TEST_F(Editing, RedrawsTheLineAndGoesOnEditingAfterCtrlZThenFg) {
-    startCalculator();
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
     terminal.type("12+3");
     ASSERT_TRUE(waitForRow("12+3"));
     terminal.press({"C-z"});

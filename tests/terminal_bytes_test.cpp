@@ -277,6 +277,17 @@ TEST(TerminalBytes, KeepsWholeCharactersWhenCuttingALineOnAGbkTerminal) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST(TerminalBytes, StoresAFourByteCharacterOfAGbkFamilyTerminalAsAQuestionMark) {
+    std::string locales = gbkLocaleDirectory();
+    if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
+    // GB18030's 94 39 FC 36 is no GBK character; its bytes 39 and 36 are the
+    // digits 9 and 6.
+    TerminalRun run = runOnTerminal("1+2\x94\x39\xfc\x36\nR",
+                                    {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=dumb"});
+    EXPECT_EQ(shownBytes(run.output), shownBytes(gbk(BANNER) + gbk(results("1+2?", "1+2", "3"))));
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
     for (const char* term : {"TERM=linux", "TERM=vt100", "TERM=vt220", "TERM=linux-16color"}) {
         SCOPED_TRACE(term);

@@ -31,18 +31,9 @@ struct Screen {
     size_t length;
 };
 
-void writeToTerminal(const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, length);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return;  // the terminal went away: nothing more to show
-        bytes += written;
-        length -= static_cast<size_t>(written);
-    }
-}
-
+// Waits while a non-blocking terminal is full, so that no redraw is cut short.
 void flushScreen(Screen* screen) {
-    writeToTerminal(screen->bytes, screen->length);
+    writeAllToStdout(screen->bytes, screen->length);
     screen->length = 0;
 }
 
@@ -65,7 +56,7 @@ enum Wait { WAIT_READY, WAIT_TIMED_OUT, WAIT_INTERRUPTED };
 
 // Waits for stdin with the signals that call for a redraw let through, and
 // only here: none can slip in between looking at their flags and waiting.
-Wait waitForInput(int timeoutMs, const sigset_t* waitingMask) {
+Wait waitForKeysOrSignals(int timeoutMs, const sigset_t* waitingMask) {
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     timespec timeout = {timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
     int ready = ppoll(&input, 1, timeoutMs == WAIT_FOREVER ? nullptr : &timeout, waitingMask);
@@ -105,14 +96,14 @@ EditResult editUntilDone(LineEditor* editor, const sigset_t* waitingMask) {
         noticeSignals(editor);
         if (pendingInputCount() > 0) {
             // The start of a key: the rest follows at once, or it is a key alone.
-            Wait wait = waitForInput(KEY_REST_TIMEOUT_MS, waitingMask);
+            Wait wait = waitForKeysOrSignals(KEY_REST_TIMEOUT_MS, waitingMask);
             if (wait == WAIT_READY) readMoreInput();
             restMayCome = wait != WAIT_TIMED_OUT;
             continue;
         }
         if (inputHasEnded()) return EDIT_INPUT_ENDED;
         redrawIfDue(editor);
-        if (waitForInput(WAIT_FOREVER, waitingMask) == WAIT_READY) readMoreInput();
+        if (waitForKeysOrSignals(WAIT_FOREVER, waitingMask) == WAIT_READY) readMoreInput();
     }
 }
 

@@ -33,7 +33,7 @@ unsigned char heldCharacter[4];
 int32_t heldLength;
 
 // Waits as long as it takes for stdin to be readable; false when it never will.
-bool waitForInput() {
+bool waitUntilReadable() {
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     int ready;
     while ((ready = poll(&input, 1, -1)) < 0 && errno == EINTR) {
@@ -56,12 +56,21 @@ void storeConverted(const char* character, size_t length, void* context) {
 
 // Stores every character the held bytes complete; at the end of the line,
 // whatever is held counts as a character of its own.
+// GB18030's characters of four bytes are none of GBK's: each is stored as the
+// '?' of a character GBK lacks. Stored as they are, their second and fourth
+// bytes, ASCII digits, would be read as digits the user never typed.
+constexpr int32_t GB18030_ONLY_LENGTH = 4;
+
 void storeHeldCharacters(LineStore* line, bool moreMayCome) {
     for (int32_t length; heldLength > 0 &&
                          (length = measureCharacter(heldCharacter, heldLength, CHARSET_GBK,
                                                     moreMayCome)) > 0;) {
-        storeCharacter(line, reinterpret_cast<const char*>(heldCharacter),
-                       static_cast<size_t>(length));
+        if (length == GB18030_ONLY_LENGTH) {
+            storeCharacter(line, "?", 1);
+        } else {
+            storeCharacter(line, reinterpret_cast<const char*>(heldCharacter),
+                           static_cast<size_t>(length));
+        }
         heldLength -= length;
         memmove(heldCharacter, heldCharacter + length, static_cast<size_t>(heldLength));
     }
@@ -108,7 +117,7 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
         if (count < 0 && errno == EINTR) continue;
         // A stdin left non-blocking by another program has nothing yet: that
         // is a wait, not the end.
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitForInput()) continue;
+        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReadable()) continue;
         // A terminal that goes away reads as an error or as end of input; so
         // does one read from the background (EIO) while SIGTTIN is ignored.
         return 0;

@@ -75,17 +75,36 @@ bool isStdin(const std::string& process, unsigned long fd) {
            input.st_dev == other.st_dev && input.st_ino == other.st_ino;
 }
 
-// Blocked in a read of stdin, or in a poll (the program polls only for stdin
-// while it waits).
+// The descriptor of the first pollfd at `address` in the process's memory.
+bool firstPolledDescriptor(const std::string& process, unsigned long address, unsigned long* fd) {
+    int memory = open((process + "/mem").c_str(), O_RDONLY | O_CLOEXEC);
+    if (memory < 0) return false;
+    pollfd first = {};
+    bool read = pread(memory, &first, sizeof first, static_cast<off_t>(address)) ==
+                static_cast<ssize_t>(sizeof first);
+    close(memory);
+    if (!read || first.fd < 0) return false;
+    *fd = static_cast<unsigned long>(first.fd);
+    return true;
+}
+
+bool isPoll(long number) {
+#ifdef SYS_poll
+    if (number == SYS_poll) return true;
+#endif
+    return number == SYS_ppoll;
+}
+
+// Blocked in a read of stdin, or in a poll whose first descriptor is stdin
+// (the program polls for stdout too, when a non-blocking stdout is full).
 bool taskReadsStdin(const std::string& process, const std::string& task) {
     long number = -1;
     unsigned long firstArgument = 0;
     if (!blockedCall(task, &number, &firstArgument)) return false;
     if (number == SYS_read) return isStdin(process, firstArgument);
-#ifdef SYS_poll
-    if (number == SYS_poll) return true;
-#endif
-    return number == SYS_ppoll;
+    unsigned long fd = 0;
+    return isPoll(number) && firstPolledDescriptor(process, firstArgument, &fd) &&
+           isStdin(process, fd);
 }
 
 // Any of the process's threads blocked reading stdin.
