@@ -4,6 +4,7 @@
 #include <string.h>
 #include <wchar.h>
 
+#include "console/gbk_bytes.h"
 #include "console/posix/keys.h"
 
 namespace {
@@ -167,7 +168,7 @@ bool isControlCharacter(uint32_t codePoint) {
 // 0x81 and a trail byte.
 int32_t characterLengthAt(const LineStore* line, int32_t offset) {
     unsigned char lead = static_cast<unsigned char>(line->bytes[offset]);
-    return inRange(lead, 0x81, 0xfe) && offset + 1 < line->length ? 2 : 1;
+    return isGbkLead(lead) && offset + 1 < line->length ? 2 : 1;
 }
 
 // A trail byte can look like a lead byte or like ASCII, so characters are

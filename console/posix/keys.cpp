@@ -2,6 +2,8 @@
 
 #include <wchar.h>
 
+#include "console/gbk_bytes.h"
+
 namespace {
 
 constexpr unsigned char ESC = 0x1b;
@@ -11,7 +13,6 @@ bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
 }
 
 bool isUtf8Continuation(unsigned char byte) { return inRange(byte, 0x80, 0xbf); }
-bool isGbkLead(unsigned char byte) { return inRange(byte, 0x81, 0xfe); }
 bool isDigit(unsigned char byte) { return inRange(byte, '0', '9'); }
 bool isSequenceParameter(unsigned char byte) { return inRange(byte, 0x30, 0x3f); }
 bool isSequenceIntermediate(unsigned char byte) { return inRange(byte, 0x20, 0x2f); }
@@ -39,7 +40,7 @@ int32_t utf8CharacterLength(const unsigned char* bytes, int32_t available, bool 
 int32_t gbkCharacterLength(const unsigned char* bytes, int32_t available, bool moreMayCome) {
     if (!isGbkLead(bytes[0])) return 1;
     if (available < 2) return cutShort(available, moreMayCome);
-    if (!isDigit(bytes[1])) return bytes[1] >= 0x40 && bytes[1] != 0x7f ? 2 : 1;
+    if (!isDigit(bytes[1])) return isGbkTrail(bytes[1]) ? 2 : 1;
     if (available < 3) return cutShort(available, moreMayCome);
     if (!isGbkLead(bytes[2])) return 1;
     if (available < 4) return cutShort(available, moreMayCome);

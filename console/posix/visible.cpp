@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "console/gbk_bytes.h"
 #include "console/posix/keys.h"
 
 namespace {
@@ -10,15 +11,13 @@ constexpr unsigned char DELETE = 0x7f;
 
 bool isControl(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DELETE; }
 
-bool isLead(unsigned char byte) { return byte >= 0x81 && byte <= 0xfe; }
-
 void emitVisibly(const unsigned char* character, int32_t length, EmitBytes emit, void* context) {
     unsigned char first = character[0];
     if (length == 1 && isControl(first)) {
         // DEL is "^?"; every other control byte is '^' and the letter 0x40 above it.
         char caret[2] = {'^', static_cast<char>(first == DELETE ? '?' : first + 0x40)};
         emit(caret, sizeof caret, context);
-    } else if (length == 1 && isLead(first)) {
+    } else if (length == 1 && isGbkLead(first)) {
         emit("?", 1, context);
     } else {
         emit(reinterpret_cast<const char*>(character), static_cast<size_t>(length), context);

@@ -1,16 +1,6 @@
 #include "console/windows/gbk_text.h"
 
-namespace {
-
-bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
-    return byte >= low && byte <= high;
-}
-
-bool isGbkLead(unsigned char byte) { return inRange(byte, 0x81, 0xfe); }
-
-bool isGbkTrail(unsigned char byte) { return inRange(byte, 0x40, 0xfe) && byte != 0x7f; }
-
-}  // namespace
+#include "console/gbk_bytes.h"
 
 size_t wholeGbkCharacters(GbkSplit* split, const unsigned char* bytes, size_t count, char* out) {
     size_t written = 0;
