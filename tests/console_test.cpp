@@ -89,7 +89,7 @@ TEST(Keys, ReadsEachCharacterAsOneKeyInTheTerminalsCharacterSet) {
         {gbk("乺"), CHARSET_GBK, true, 2},  // 81 72: the second byte is an r
         {"\x81\x30\x81\x30", CHARSET_GBK, true, 4},  // a four-byte GB18030 character
         {"\x81\n", CHARSET_GBK, true, 1},
-        {"\x81\xff", CHARSET_GBK, true, 1},  // 0xFF ends no GBK character
+        {"\x81\xff", CHARSET_GBK, true, 1},  // 0xFF is no trail byte
         {"\x1b\x81R", CHARSET_GBK, true, 3},  // Alt with 丷
         {"\x81R", CHARSET_UTF8, true, 1},
         {"\x81\x30\x81", CHARSET_GBK, true, 0},       // four bytes begun
