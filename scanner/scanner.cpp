@@ -16,15 +16,21 @@ bool tokensDropped;
 // What each byte yields: the operator token's symbol, every bracket kind folded
 // into '(' and ')', DIGIT for a digit, or DROPPED for every other byte
 // (blanks, letters, zero bytes, GBK bytes).
-// The entries are signed, whatever char is, so that one sign test tells an
-// operator: every operator symbol is above DROPPED, and DIGIT below it.
+// The entries are signed, whatever char is, so that every operator symbol is
+// above DROPPED, and DIGIT below it.
 constexpr signed char DROPPED = 0;
 constexpr signed char DIGIT = -1;
 
 static_assert('(' > DROPPED && '+' > DROPPED && '-' > DROPPED && '*' > DROPPED && '/' > DROPPED &&
                   ')' > DROPPED,
               "every operator symbol is above DROPPED");
-bool isOperatorSymbol(signed char symbol) { return symbol > DROPPED; }
+
+// '(' is the one operator that looks at the byte after it, and the lowest
+// symbol: one comparison tells every other operator from it, from DIGIT and
+// from DROPPED.
+static_assert('(' < ')' && '(' < '+' && '(' < '-' && '(' < '*' && '(' < '/',
+              "'(' is the lowest operator symbol");
+bool isOperatorButOpening(signed char symbol) { return symbol > '('; }
 
 struct ByteSymbols {
     signed char of[256];
@@ -119,10 +125,13 @@ void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end
     while (at < stop) {
         unsigned char byte = *at;
         signed char symbol = BYTE_SYMBOLS.of[byte];
-        if (isOperatorSymbol(symbol)) {
+        if (isOperatorButOpening(symbol)) {
             next = appendOperator<check>(next, static_cast<char>(symbol));
+            at++;
+        } else if (symbol == '(') {
+            next = appendOperator<check>(next, '(');
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
-            if (symbol == '(' && end - at > 1 && at[1] == '-') next = appendNumber<check>(next, 0);
+            if (end - at > 1 && at[1] == '-') next = appendNumber<check>(next, 0);
             at++;
         } else if (symbol == DIGIT) {
             // A run of digits is one number, wrapping as it grows; it ends at
