@@ -76,18 +76,25 @@ void appendInputLine(ResultsText* text) {
     text->bytes[text->length++] = '\n';
 }
 
+// Writes a token's text at `out`; returns the end of that text.
+char* appendToken(char* out, const Token& token) {
+    if (token.kind == TOKEN_NUMBER) return writeNumber(out, token.value);
+    *out = token.symbol;
+    return out + 1;
+}
+
 // The token table as the evaluator read it, with nothing between the tokens.
 void appendProcessedExpression(ResultsText* text) {
     appendLabel(text, LABEL_PROCESSED);
     const Token* end = tokens + (tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS);
     char* out = text->bytes + text->length;
-    for (const Token* token = tokens; token < end; token++) {
-        if (token->kind == TOKEN_NUMBER) {
-            out = writeNumber(out, token->value);
-        } else {
-            *out++ = token->symbol;
-        }
+    const Token* token = tokens;
+    // Two tokens a turn, so that the loop's own test is paid once for two.
+    for (; token + 1 < end; token += 2) {
+        out = appendToken(out, token[0]);
+        out = appendToken(out, token[1]);
     }
+    if (token < end) out = appendToken(out, *token);
     text->length = static_cast<int32_t>(out - text->bytes);
 }
 
