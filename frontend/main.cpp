@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "common/copy_bytes.h"
 #include "common/messages.h"
 #include "common/tables.h"
 #include "console/console.h"
@@ -42,7 +43,7 @@ struct ResultsText {
 ResultsText results;
 
 void appendBytes(ResultsText* text, const char* bytes, int32_t length) {
-    memcpy(text->bytes + text->length, bytes, static_cast<size_t>(length));
+    copyBytes(text->bytes + text->length, bytes, length);
     text->length += length;
 }
 
