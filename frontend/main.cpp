@@ -49,7 +49,9 @@ void appendBytes(ResultsText* text, const char* bytes, int32_t length) {
 
 template <int32_t size>
 void appendLabel(ResultsText* text, const char (&label)[size]) {
-    appendBytes(text, label, textLength(label));
+    // A length known when compiling: memcpy becomes moves, with no call.
+    memcpy(text->bytes + text->length, label, textLength(label));
+    text->length += textLength(label);
 }
 
 // Writes the number's decimal text at `out`; returns the end of that text.
