@@ -8,30 +8,37 @@
 
 namespace {
 
-// One step of the walk over `token`, before `end`, the end of the table as
-// far as it is filled; returns how many tokens it used. The operators that act
-// when the walk meets them are told apart once: ')' ends a bracket, '*' and
-// '/' apply at once; '+', '-', '(' and every number wait on the stack.
-int32_t walkToken(StackCursor* cursor, const Token* token, const Token* end) {
-    if (token->kind != TOKEN_NUMBER) {
-        switch (token->symbol) {
-            case ')':
-                closeBracket(cursor);
-                return 1;
-            case '*':
-            case '/': {
-                // Past the last token the right operand of a '*' or '/' is the
-                // cleared entry, the number 0, also when the table is full and
-                // has no entry after it.
-                static const Token CLEARED = {};
-                return applyImmediateStep(cursor, token->symbol, token + 1 < end ? token[1] : CLEARED);
-            }
-            default:
-                break;
-        }
+// The operators that act when the walk meets them: ')' ends a bracket, '*' and
+// '/' apply at once. '+', '-', '(' and every number wait on the stack. One
+// load tells them apart, where a comparison with each would take three.
+struct ActingSymbols {
+    bool of[256];
+};
+
+constexpr ActingSymbols makeActingSymbols() {
+    ActingSymbols table = {};
+    table.of[static_cast<unsigned char>(')')] = true;
+    table.of[static_cast<unsigned char>('*')] = true;
+    table.of[static_cast<unsigned char>('/')] = true;
+    return table;
+}
+
+constexpr ActingSymbols ACTING_SYMBOLS = makeActingSymbols();
+
+bool actsWhenMet(char symbol) { return ACTING_SYMBOLS.of[static_cast<unsigned char>(symbol)]; }
+
+// The walk's step for an operator that acts when met, `token`, before `end`,
+// the end of the table as far as it is filled; returns how many tokens it used.
+int32_t actOnOperator(StackCursor* cursor, const Token* token, const Token* end) {
+    char symbol = token->symbol;
+    if (symbol == ')') {
+        closeBracket(cursor);
+        return 1;
     }
-    pushEntry(cursor, *token);
-    return 1;
+    // Past the last token the right operand of a '*' or '/' is the cleared
+    // entry, the number 0, also when the table is full and has no entry after it.
+    static const Token CLEARED = {};
+    return applyImmediateStep(cursor, symbol, token + 1 < end ? token[1] : CLEARED);
 }
 
 }  // namespace
@@ -52,7 +59,17 @@ int32_t evaluateTokens() {
     // Nothing but the walk reads the stack until it ends, so the count goes
     // back into stackCount once, after the end-of-input reduction.
     StackCursor cursor = openStack();
-    for (const Token* token = tokens; token < last;) token += walkToken(&cursor, token, tokens + count);
+    for (const Token* token = tokens; token < last;) {
+        if (token->kind == TOKEN_NUMBER) {
+            pushNumber(&cursor, token->value);
+            token++;
+        } else if (actsWhenMet(token->symbol)) {
+            token += actOnOperator(&cursor, token, tokens + count);
+        } else {
+            pushOperator(&cursor, token->symbol);
+            token++;
+        }
+    }
     closeStack(reduceAtEndOfInput(cursor));
     result = stack[0].value;
     return result;

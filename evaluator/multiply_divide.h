@@ -9,9 +9,35 @@
 #include "common/wrap32.h"
 #include "evaluator/stack.h"
 
+// The notices of a division, written where they are rare: out of line.
+void reportDivisionByZero();
+void reportRemainder();
+
+// a / b truncated toward zero, for b other than 0. The one quotient that 32
+// bits cannot hold, -2^31 / -1, wraps to -2^31 like every other operation, and
+// C++ leaves both its quotient and its remainder undefined, hence -1 apart.
+inline int32_t divide32(int32_t a, int32_t b, bool* hasRemainder) {
+    if (b == -1) {
+        *hasRemainder = false;
+        return sub32(0, a);
+    }
+    *hasRemainder = a % b != 0;
+    return a / b;
+}
+
 // a / b. A division by zero says so and gives 0; a division that drops a
-// remainder says so only when reportRemainder is set.
-int32_t applyDivision(int32_t a, int32_t b, bool reportRemainder);
+// remainder says so only when reportRemainder is set. Inline, so that the
+// walk and the deferred check pay no call for a division.
+inline int32_t applyDivision(int32_t a, int32_t b, bool reportRemainder) {
+    if (b == 0) {
+        reportDivisionByZero();
+        return 0;
+    }
+    bool hasRemainder = false;
+    int32_t quotient = divide32(a, b, &hasRemainder);
+    if (hasRemainder && reportRemainder) ::reportRemainder();
+    return quotient;
+}
 
 // a s b for s '*' or '/'. A product is computed in place; only a division can
 // write a notice.

@@ -20,7 +20,10 @@ StackCursor reduceAtEndOfInput(StackCursor cursor) {
     Reduction reduction = {};
     // A window that fills exactly at the bottom still runs its step.
     do {
-        if (!popIntoReduction(&cursor, &reduction)) return cursor;
+        bool goesOn = reduction.windowCount == 2 && holdsMoreThan(cursor, 1)
+                          ? popPairIntoReduction(&cursor, &reduction)
+                          : popIntoReduction(&cursor, &reduction);
+        if (!goesOn) return cursor;
     } while (holdsMoreThan(cursor, 0));
     if (reduction.windowCount == 3) {
         pushNumber(&cursor, ruleOfThree(&reduction));

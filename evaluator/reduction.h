@@ -94,6 +94,16 @@ inline bool popIntoReduction(StackCursor* cursor, Reduction* reduction) {
     return reduction->windowCount < WINDOW_SIZE || stepFullWindow(reduction);
 }
 
+// Two steps of every reduction at once, for a window that holds two entries
+// (as every window step leaves it) on a stack that holds two more: both pop
+// into the window, which the second fills, and the window step runs. The same
+// as popIntoReduction twice, without counting the window up in between.
+inline bool popPairIntoReduction(StackCursor* cursor, Reduction* reduction) {
+    reduction->window[2] = popTop(cursor);
+    reduction->window[3] = popTop(cursor);
+    return stepFullWindow(reduction);
+}
+
 // The value of the three entries w2 w1 w0 left in the window at a
 // reduction's stopping point.
 inline int32_t ruleOfThree(const Reduction* reduction) {

@@ -43,18 +43,18 @@ inline bool holdsMoreThan(const StackCursor& cursor, int32_t entries) {
     return cursor.next > stack + entries;
 }
 
-// The stack is not full.
-inline void pushEntry(StackCursor* cursor, const Token& entry) {
-    *cursor->next = entry;
+// The stack is not full. The free slot is all-zero, as every slot from the
+// cursor on, so a push writes only the fields that are not zero: a number's
+// value, an operator's kind and symbol.
+inline void pushNumber(StackCursor* cursor, int32_t value) {
+    cursor->next->value = value;
     cursor->next++;
 }
 
-inline void pushNumber(StackCursor* cursor, int32_t value) {
-    pushEntry(cursor, Token{TOKEN_NUMBER, value, NO_SYMBOL});
-}
-
 inline void pushOperator(StackCursor* cursor, char symbol) {
-    pushEntry(cursor, Token{TOKEN_OPERATOR, 0, symbol});
+    cursor->next->kind = TOKEN_OPERATOR;
+    cursor->next->symbol = symbol;
+    cursor->next++;
 }
 
 // Copies the top entry out and clears its slot. The stack is not empty.

@@ -6,6 +6,7 @@
 
 #include <charconv>
 
+#include "common/copy_bytes.h"
 #include "common/messages.h"
 #include "common/tables.h"
 #include "console/console.h"
@@ -42,13 +43,15 @@ struct ResultsText {
 ResultsText results;
 
 void appendBytes(ResultsText* text, const char* bytes, int32_t length) {
-    memcpy(text->bytes + text->length, bytes, static_cast<size_t>(length));
+    copyBytes(text->bytes + text->length, bytes, length);
     text->length += length;
 }
 
 template <int32_t size>
 void appendLabel(ResultsText* text, const char (&label)[size]) {
-    appendBytes(text, label, textLength(label));
+    // A length known when compiling: memcpy becomes moves, with no call.
+    memcpy(text->bytes + text->length, label, textLength(label));
+    text->length += textLength(label);
 }
 
 // Writes the number's decimal text at `out`; returns the end of that text.
@@ -76,18 +79,25 @@ void appendInputLine(ResultsText* text) {
     text->bytes[text->length++] = '\n';
 }
 
+// Writes a token's text at `out`; returns the end of that text.
+char* appendToken(char* out, const Token& token) {
+    if (token.kind == TOKEN_NUMBER) return writeNumber(out, token.value);
+    *out = token.symbol;
+    return out + 1;
+}
+
 // The token table as the evaluator read it, with nothing between the tokens.
 void appendProcessedExpression(ResultsText* text) {
     appendLabel(text, LABEL_PROCESSED);
     const Token* end = tokens + (tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS);
     char* out = text->bytes + text->length;
-    for (const Token* token = tokens; token < end; token++) {
-        if (token->kind == TOKEN_NUMBER) {
-            out = writeNumber(out, token->value);
-        } else {
-            *out++ = token->symbol;
-        }
+    const Token* token = tokens;
+    // Two tokens a turn, so that the loop's own test is paid once for two.
+    for (; token + 1 < end; token += 2) {
+        out = appendToken(out, token[0]);
+        out = appendToken(out, token[1]);
     }
+    if (token < end) out = appendToken(out, *token);
     text->length = static_cast<int32_t>(out - text->bytes);
 }
 

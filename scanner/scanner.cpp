@@ -16,15 +16,21 @@ bool tokensDropped;
 // What each byte yields: the operator token's symbol, every bracket kind folded
 // into '(' and ')', DIGIT for a digit, or DROPPED for every other byte
 // (blanks, letters, zero bytes, GBK bytes).
-// The entries are signed, whatever char is, so that one sign test tells an
-// operator: every operator symbol is above DROPPED, and DIGIT below it.
+// The entries are signed, whatever char is, so that every operator symbol is
+// above DROPPED, and DIGIT below it.
 constexpr signed char DROPPED = 0;
 constexpr signed char DIGIT = -1;
 
 static_assert('(' > DROPPED && '+' > DROPPED && '-' > DROPPED && '*' > DROPPED && '/' > DROPPED &&
                   ')' > DROPPED,
               "every operator symbol is above DROPPED");
-bool isOperatorSymbol(signed char symbol) { return symbol > DROPPED; }
+
+// '(' is the one operator that looks at the byte after it, and the lowest
+// symbol: one comparison tells every other operator from it, from DIGIT and
+// from DROPPED.
+static_assert('(' < ')' && '(' < '+' && '(' < '-' && '(' < '*' && '(' < '/',
+              "'(' is the lowest operator symbol");
+bool isOperatorButOpening(signed char symbol) { return symbol > '('; }
 
 struct ByteSymbols {
     signed char of[256];
@@ -110,26 +116,33 @@ struct Scan {
     Token* next;
 };
 
+// Whether the scan must watch for the buffer's end inside a number and after
+// a '(': see scanAll.
+enum EndCheck { CHECK_END, END_KNOWN };
+
 // Scans the bytes from scan->at up to `stop` (a number or a run of zeros
 // begun before it may go on past it, up to `end`, the buffer's end).
-template <RoomCheck check>
+template <RoomCheck check, EndCheck ends>
 void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end) {
     const unsigned char* at = scan->at;
     Token* next = scan->next;
     while (at < stop) {
         unsigned char byte = *at;
         signed char symbol = BYTE_SYMBOLS.of[byte];
-        if (isOperatorSymbol(symbol)) {
+        if (isOperatorButOpening(symbol)) {
             next = appendOperator<check>(next, static_cast<char>(symbol));
+            at++;
+        } else if (symbol == '(') {
+            next = appendOperator<check>(next, '(');
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
-            if (symbol == '(' && end - at > 1 && at[1] == '-') next = appendNumber<check>(next, 0);
+            if ((ends == END_KNOWN || end - at > 1) && at[1] == '-') next = appendNumber<check>(next, 0);
             at++;
         } else if (symbol == DIGIT) {
             // A run of digits is one number, wrapping as it grows; it ends at
             // the first other byte or at the buffer's end. The value stays in
             // a register until the number is appended.
             int32_t value = byte - '0';
-            for (at++; at < end && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
+            for (at++; (ends == END_KNOWN || at < end) && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
             next = appendNumber<check>(next, value);
         } else if (byte == 0 && end - at >= ZERO_RUN && isZeroRun(at)) {
             at += ZERO_RUN;
@@ -149,15 +162,29 @@ void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end
 // fills are appended with a check each.
 constexpr int32_t MOST_TOKENS_OF_A_BYTE = 2;
 
-void scanAll(Scan* scan, const unsigned char* end) {
+template <EndCheck ends>
+void scanStretches(Scan* scan, const unsigned char* end) {
     while (scan->at < end) {
         ptrdiff_t stretch = (tokens + MAX_TOKENS - scan->next) / MOST_TOKENS_OF_A_BYTE;
         if (stretch == 0) {
-            scanStretch<CHECK_ROOM>(scan, end, end);
+            scanStretch<CHECK_ROOM, CHECK_END>(scan, end, end);
             return;
         }
         const unsigned char* stop = end - scan->at < stretch ? end : scan->at + stretch;
-        scanStretch<ROOM_KNOWN>(scan, stop, end);
+        scanStretch<ROOM_KNOWN, ends>(scan, stop, end);
+    }
+}
+
+// A buffer whose last byte is neither a digit nor '(' (the front end always
+// leaves a zero byte there) holds no number that runs up to its end, and no
+// '(' without a byte after it: then the scan need not watch for the end
+// inside a number or after a '('. That is checked here, once a scan.
+void scanAll(Scan* scan, const unsigned char* end) {
+    signed char last = BYTE_SYMBOLS.of[end[-1]];
+    if (last != DIGIT && last != '(') {
+        scanStretches<END_KNOWN>(scan, end);
+    } else {
+        scanStretches<CHECK_END>(scan, end);
     }
 }
 

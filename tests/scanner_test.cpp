@@ -76,10 +76,14 @@ TEST(Scanner, ReadsAllBytesOfTheBufferUpToItsEnd) {
     scanExpression();
     EXPECT_EQ(tokenTableText(), "- 42");
 
-    memset(inputLine, ' ', sizeof inputLine);
-    inputLine[MAX_LINE - 1] = '(';  // nothing after it, so no 0 is inserted
-    scanExpression();
-    EXPECT_EQ(tokenTableText(), "(");
+    // Nothing after it, so no 0 is inserted; every opening bracket kind.
+    for (char opening : {'(', '[', '{'}) {
+        SCOPED_TRACE(std::string("last byte: ") + opening);
+        memset(inputLine, ' ', sizeof inputLine);
+        inputLine[MAX_LINE - 1] = opening;
+        scanExpression();
+        EXPECT_EQ(tokenTableText(), "(");
+    }
 }
 
 TEST(Scanner, LeavesEveryEntryAfterTheLastTokenClearAndTheStackEmpty) {
