@@ -35,10 +35,14 @@ int32_t actOnOperator(StackCursor* cursor, const Token* token, const Token* end)
         closeBracket(cursor);
         return 1;
     }
+    if (token + 1 < end) return applyImmediateStep(cursor, symbol, token[1]);
     // Past the last token the right operand of a '*' or '/' is the cleared
-    // entry, the number 0, also when the table is full and has no entry after it.
+    // entry, the number 0, also when the table is full and has no entry after
+    // it. The walk ends here either way: stepping one keeps the token pointer
+    // within the table, where stepping past the consumed operand would not.
     static const Token CLEARED = {};
-    return applyImmediateStep(cursor, symbol, token + 1 < end ? token[1] : CLEARED);
+    applyImmediateStep(cursor, symbol, CLEARED);
+    return 1;
 }
 
 }  // namespace
