@@ -7,7 +7,7 @@
 LineStore startLine(char* bytes, int32_t capacity) { return LineStore{bytes, capacity, 0, false}; }
 
 void storeCharacter(LineStore* line, const char* character, size_t length) {
-    if (!line->cut && static_cast<size_t>(line->capacity - 1 - line->length) >= length) {
+    if (!line->cut && fitsInLine(line, length)) {
         memcpy(line->bytes + line->length, character, length);
         line->length += static_cast<int32_t>(length);
     } else {

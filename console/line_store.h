@@ -17,6 +17,11 @@ struct LineStore {
 
 LineStore startLine(char* bytes, int32_t capacity);
 
+// Whether `length` more bytes still fit before the terminating zero.
+inline bool fitsInLine(const LineStore* line, size_t length) {
+    return static_cast<size_t>(line->capacity - 1 - line->length) >= length;
+}
+
 // Appends one whole character (its GBK bytes) if it still fits; otherwise
 // marks the line cut, and nothing more is stored.
 void storeCharacter(LineStore* line, const char* character, size_t length);

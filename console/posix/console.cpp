@@ -54,37 +54,21 @@ VisibleText visibleOutput;
 // set up the heap only to allocate it.
 char pipeBuffer[BUFSIZ];
 
-// Bytes on their way to the terminal.
-struct OutputChunk {
-    char bytes[1024];
-    size_t length;
-};
-
-void collect(const char* bytes, size_t length, void* context) {
-    OutputChunk* chunk = static_cast<OutputChunk*>(context);
-    if (chunk->length + length > sizeof chunk->bytes) {
-        writeAllToStdout(chunk->bytes, chunk->length);
-        chunk->length = 0;
-    }
-    memcpy(chunk->bytes + chunk->length, bytes, length);
-    chunk->length += length;
-}
-
 // Any byte but ASCII would be read by the terminal in a character set it is
 // not; a byte from 0x80 to 0x9F could even be a control of its own.
 void collectAsAscii(const char* character, size_t length, void* context) {
     bool ascii = length == 1 && static_cast<unsigned char>(character[0]) < 0x80;
-    collect(ascii ? character : "?", 1, context);
+    collectForTerminal(ascii ? character : "?", 1, context);
 }
 
 // One whole GBK character, in the terminal's character set.
 void emitToTerminal(const char* character, size_t length, void* context) {
     switch (outputForm) {
         case OUTPUT_AS_IT_IS:
-            collect(character, length, context);
+            collectForTerminal(character, length, context);
             return;
         case OUTPUT_CONVERTED:
-            transcode(&outputTranscoder, character, length, collect, context);
+            transcode(&outputTranscoder, character, length, collectForTerminal, context);
             return;
         case OUTPUT_ASCII_ONLY:
             collectAsAscii(character, length, context);
@@ -93,10 +77,9 @@ void emitToTerminal(const char* character, size_t length, void* context) {
 }
 
 ssize_t writeVisibly(void*, const char* bytes, size_t length) {
-    OutputChunk chunk;
-    chunk.length = 0;
+    TerminalChunk chunk = {};
     showVisibly(&visibleOutput, bytes, length, emitToTerminal, &chunk);
-    writeAllToStdout(chunk.bytes, chunk.length);
+    flushTerminalChunk(&chunk);
     return static_cast<ssize_t>(length);
 }
 
@@ -104,8 +87,7 @@ ssize_t writeVisibly(void*, const char* bytes, size_t length) {
 // filter; whatever stdio holds goes out first, to keep the order.
 void sendControl(const char* sequence) {
     fflush(stdout);
-    OutputChunk chunk;
-    chunk.length = 0;
+    TerminalChunk chunk = {};
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sequence);
     int32_t length = static_cast<int32_t>(strlen(sequence));
     for (int32_t i = 0; i < length;) {
@@ -113,7 +95,7 @@ void sendControl(const char* sequence) {
         emitToTerminal(sequence + i, static_cast<size_t>(character), &chunk);
         i += character;
     }
-    writeAllToStdout(chunk.bytes, chunk.length);
+    flushTerminalChunk(&chunk);
 }
 
 OutputForm outputFormFor(const char* codeset) {

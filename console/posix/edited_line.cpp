@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
-#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,25 +23,6 @@ constexpr int WAIT_FOREVER = -1;
 bool editorReady;
 EditorCharsets charsets;
 volatile sig_atomic_t resized;
-
-// Screen updates on their way to the terminal, in its character set.
-struct Screen {
-    char bytes[1024];
-    size_t length;
-};
-
-// Waits while a non-blocking terminal is full, so that no redraw is cut short.
-void flushScreen(Screen* screen) {
-    writeAllToStdout(screen->bytes, screen->length);
-    screen->length = 0;
-}
-
-void collectScreen(const char* bytes, size_t length, void* context) {
-    Screen* screen = static_cast<Screen*>(context);
-    if (screen->length + length > sizeof screen->bytes) flushScreen(screen);
-    memcpy(screen->bytes + screen->length, bytes, length);
-    screen->length += length;
-}
 
 int32_t terminalColumns() {
     winsize size = {};
@@ -78,9 +58,9 @@ void noticeSignals(LineEditor* editor) {
 
 void redrawIfDue(LineEditor* editor) {
     if (!editor->drawDue) return;
-    Screen screen = {};
-    drawLine(editor, collectScreen, &screen);
-    flushScreen(&screen);
+    TerminalChunk screen = {};
+    drawLine(editor, collectForTerminal, &screen);
+    flushTerminalChunk(&screen);
 }
 
 // Edits with every key read until one ends the line or the input. The row is
@@ -124,7 +104,7 @@ bool startLineEditor(const char* codeset) {
 // A process in the background must leave the terminal's settings to the
 // shell: its line is read as the terminal gives it, which stops it until it
 // is brought to the foreground.
-bool lineEditorIsReady() { return editorReady && tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+bool lineEditorIsReady() { return editorReady && inForeground(); }
 
 bool readEditedLine(char* bytes, int32_t capacity) {
     fflush(stdout);  // the banner and the prompt come before the row they ask for
@@ -145,10 +125,10 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     startEditing(&editor, bytes, capacity, terminalColumns(), &charsets);
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
     if (editUntilDone(&editor, &waitingMask) == EDIT_INPUT_ENDED) endInput();
-    Screen screen = {};
-    if (editor.drawDue) drawLine(&editor, collectScreen, &screen);
-    leaveLine(collectScreen, &screen);
-    flushScreen(&screen);
+    TerminalChunk screen = {};
+    if (editor.drawDue) drawLine(&editor, collectForTerminal, &screen);
+    leaveLine(collectForTerminal, &screen);
+    flushTerminalChunk(&screen);
 
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGWINCH, &previousResize, nullptr);

@@ -267,7 +267,7 @@ void changedFrom(LineEditor* editor, int32_t offset) {
 
 void insertCharacter(LineEditor* editor, const char* character, size_t length) {
     LineStore* line = &editor->line;
-    if (static_cast<size_t>(line->capacity - 1 - line->length) < length) {
+    if (!fitsInLine(line, length)) {
         line->cut = true;
         editor->bellDue = true;
         editor->drawDue = true;

@@ -32,35 +32,32 @@ bool storesWholeGbk;
 unsigned char heldCharacter[4];
 int32_t heldLength;
 
-// Waits as long as it takes for stdin to be readable; false when it never will.
-bool waitUntilReadable() {
+constexpr int WAIT_FOREVER = -1;
+
+// Waits at most timeoutMs (or as long as it takes) for stdin to be readable;
+// false when it did not become so.
+bool waitUntilReadable(int timeoutMs) {
     pollfd input = {STDIN_FILENO, POLLIN, 0};
     int ready;
-    while ((ready = poll(&input, 1, -1)) < 0 && errno == EINTR) {
+    while ((ready = poll(&input, 1, timeoutMs)) < 0 && errno == EINTR) {
     }
     return ready > 0;
 }
 
 // Waits at most timeoutMs for more bytes; false when none came.
-bool readMoreWithin(int timeoutMs) {
-    pollfd input = {STDIN_FILENO, POLLIN, 0};
-    int ready;
-    while ((ready = poll(&input, 1, timeoutMs)) < 0 && errno == EINTR) {
-    }
-    return ready > 0 && readMoreInput();
-}
+bool readMoreWithin(int timeoutMs) { return waitUntilReadable(timeoutMs) && readMoreInput(); }
 
 void storeConverted(const char* character, size_t length, void* context) {
     storeCharacter(static_cast<LineStore*>(context), character, length);
 }
 
-// Stores every character the held bytes complete; at the end of the line,
-// whatever is held counts as a character of its own.
 // GB18030's characters of four bytes are none of GBK's: each is stored as the
 // '?' of a character GBK lacks. Stored as they are, their second and fourth
 // bytes, ASCII digits, would be read as digits the user never typed.
 constexpr int32_t GB18030_ONLY_LENGTH = 4;
 
+// Stores every character the held bytes complete; at the end of the line,
+// whatever is held counts as a character of its own.
 void storeHeldCharacters(LineStore* line, bool moreMayCome) {
     for (int32_t length; heldLength > 0 &&
                          (length = measureCharacter(heldCharacter, heldLength, CHARSET_GBK,
@@ -117,7 +114,8 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
         if (count < 0 && errno == EINTR) continue;
         // A stdin left non-blocking by another program has nothing yet: that
         // is a wait, not the end.
-        if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitUntilReadable()) continue;
+        bool nothingYet = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        if (nothingYet && waitUntilReadable(WAIT_FOREVER)) continue;
         // A terminal that goes away reads as an error or as end of input; so
         // does one read from the background (EIO) while SIGTTIN is ignored.
         return 0;

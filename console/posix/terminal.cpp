@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -52,7 +53,6 @@ void applySettings(const termios* settings) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
 // Marked before the change, so that a signal arriving in between still
 // restores.
@@ -201,4 +201,18 @@ bool terminalWasResumed() {
     bool resumed = resumedInForeground != 0;
     resumedInForeground = 0;
     return resumed;
+}
+
+bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+void flushTerminalChunk(TerminalChunk* chunk) {
+    writeAllToStdout(chunk->bytes, chunk->length);
+    chunk->length = 0;
+}
+
+void collectForTerminal(const char* bytes, size_t length, void* context) {
+    TerminalChunk* chunk = static_cast<TerminalChunk*>(context);
+    if (chunk->length + length > sizeof chunk->bytes) flushTerminalChunk(chunk);
+    memcpy(chunk->bytes + chunk->length, bytes, length);
+    chunk->length += length;
 }

@@ -30,6 +30,23 @@ void saveTitle();
 // signal handler.
 void writeAllToStdout(const char* bytes, size_t length);
 
+// Bytes gathered on their way to the terminal, so that a redraw or a piece of
+// converted text goes out in few writes.
+struct TerminalChunk {
+    char bytes[1024];
+    size_t length;
+};
+
+// Appends to the TerminalChunk `context`, writing it out first when it is
+// full: an EmitBytes for what the converters and the editor produce.
+void collectForTerminal(const char* bytes, size_t length, void* context);
+
+// Writes what the chunk holds, with writeAllToStdout, and empties it.
+void flushTerminalChunk(TerminalChunk* chunk);
+
+// Whether the program is in the terminal's foreground process group.
+bool inForeground();
+
 // True once after the program was continued in the foreground and key mode
 // re-entered: what the terminal shows may have been written over meanwhile.
 bool terminalWasResumed();

@@ -9,6 +9,7 @@
 #include <string.h>
 
 #include "console/console.h"
+#include "console/gbk_bytes.h"
 #include "console/input_buffer.h"
 #include "console/line_store.h"
 #include "console/windows/gbk_text.h"
@@ -91,16 +92,11 @@ int32_t readConsoleBytes(unsigned char* into, int32_t capacity) {
 }
 
 // A typed character's GBK bytes are stored whole, so that a cut line keeps
-// whole characters; a pipe's bytes are stored as they come, as on Linux.
+// whole characters.
 void storeTypedByte(LineStore* line, unsigned char byte) {
     char whole[wholeGbkCapacity(1)];
     size_t length = wholeGbkCharacters(&lineSplit, &byte, 1, whole);
     if (length > 0) storeCharacter(line, whole, length);
-}
-
-void storePipedByte(LineStore* line, unsigned char byte) {
-    char character = static_cast<char>(byte);
-    storeCharacter(line, &character, 1);
 }
 
 // What a person reads before typing is on the console first. A pipe or a
@@ -146,7 +142,7 @@ int32_t readConsoleKeyEvent() {
 // byte that equals 'R' or 'r' cannot end the wait.
 int32_t readTypedAheadKey() {
     const unsigned char* bytes = pendingInput();
-    bool pair = bytes[0] >= 0x81 && bytes[0] <= 0xfe && pendingInputCount() >= 2;
+    bool pair = isGbkLead(bytes[0]) && pendingInputCount() >= 2;
     int32_t key = pair ? KEY_OTHER : bytes[0];
     consumeInput(pair ? 2 : 1);
     return key;
@@ -176,7 +172,12 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
     showOutputBeforeReading();
     LineStore line = startLine(bytes, capacity);
-    readLineBytes(&line, readsConsole() ? storeTypedByte : storePipedByte);
+    // A pipe's or a file's bytes are stored as they come, as on Linux.
+    if (!readsConsole()) {
+        readUnconvertedLine(&line);
+        return finishLine(&line);
+    }
+    readLineBytes(&line, storeTypedByte);
     char rest[1];
     size_t length = finishGbkText(&lineSplit, rest);
     if (length > 0) storeCharacter(&line, rest, length);
