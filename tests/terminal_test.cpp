@@ -51,20 +51,9 @@ protected:
 
 TEST_F(InTerminal, ShowsChineseTextsClearsTheScreenAndSetsTheTitle) {
     startCalculator();
-    std::string banner = terminal.screen();
-    EXPECT_NE(banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" +
-                          PROMPT),
-              std::string::npos)
-        << banner;
-
+    expectBannerShown(terminal);
     enterLine(u8"1+2*3 一二");
-    std::string results = terminal.screen();
-    EXPECT_NE(results.find(u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n" + FINISHED),
-              std::string::npos)
-        << results;
-    EXPECT_EQ(terminal.everything().find(u8"官网"), std::string::npos)
-        << "the banner is still on the screen or in the scrollback";
-    EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
+    expectResultsOnAClearedScreen(terminal, u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n");
 
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0"));

@@ -48,6 +48,13 @@ protected:
         ASSERT_TRUE(terminal.waitFor(FINISHED, RUN_MS)) << terminal.screen();
     }
 
+    // Runs kestrune.exe from the shell with stdin from `producer`'s output.
+    void runPiped(const std::string& producer) {
+        terminal.type(producer + " | " + std::string(KESTRUNE_WINE_LAUNCHER) + " " +
+                      windowsProgram("kestrune.exe") + "; echo \"end\"\"ed: $?\"");
+        terminal.press({"Enter"});
+    }
+
     bool waitUntilGone(const std::string& text) {
         for (int waited = 0; waited < RUN_MS; waited += 20) {
             if (terminal.screen().find(text) == std::string::npos) return true;
@@ -59,20 +66,9 @@ protected:
 
 TEST_F(WindowsConsole, ShowsChineseTextsEchoesTheLineClearsTheScreenAndSetsTheTitle) {
     startCalculator();
-    std::string banner = terminal.screen();
-    EXPECT_NE(banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" +
-                          PROMPT),
-              std::string::npos)
-        << banner;
-
+    expectBannerShown(terminal);
     enterLine(u8"1+2*3 一二");
-    std::string results = terminal.screen();
-    EXPECT_NE(results.find(u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n" + FINISHED),
-              std::string::npos)
-        << results;
-    EXPECT_EQ(terminal.everything().find(u8"官网"), std::string::npos)
-        << "the banner is still on the screen or in the scrollback";
-    EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
+    expectResultsOnAClearedScreen(terminal, u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n");
 
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
@@ -117,10 +113,7 @@ TEST_F(WindowsConsole, EndsAtCtrlCWithTheStatusOfAProgramStoppedByIt) {
 TEST_F(WindowsConsole, ReadsAPipeAsKeysWithoutWaitingForTheConsoleAtEachByte) {
     // 20000 keys from a pipe, output on the console: waiting until the
     // console shows everything before each key took over 30 s under wine.
-    terminal.type("(echo 6*7; head -c 20000 /dev/zero | tr '\\0' x) | " +
-                  std::string(KESTRUNE_WINE_LAUNCHER) + " " + windowsProgram("kestrune.exe") +
-                  "; echo \"end\"\"ed: $?\"");
-    terminal.press({"Enter"});
+    runPiped("(echo 6*7; head -c 20000 /dev/zero | tr '\\0' x)");
     EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
     EXPECT_NE(terminal.screen().find(u8"计算结果：42\n" + FINISHED), std::string::npos)
         << terminal.screen();
@@ -128,10 +121,7 @@ TEST_F(WindowsConsole, ReadsAPipeAsKeysWithoutWaitingForTheConsoleAtEachByte) {
 
 TEST_F(WindowsConsole, ShowsControlBytesOfAPipedLineInCaretNotation) {
     // OSC 2 would set the pane's title, BEL ring, ESC c reset the terminal.
-    terminal.type("printf '1+2\\033]2;pwned\\007\\033c\\177\\nR' | " +
-                  std::string(KESTRUNE_WINE_LAUNCHER) + " " + windowsProgram("kestrune.exe") +
-                  "; echo \"end\"\"ed: $?\"");
-    terminal.press({"Enter"});
+    runPiped("printf '1+2\\033]2;pwned\\007\\033c\\177\\nR'");
     ASSERT_TRUE(terminal.waitFor("ended: 0", START_MS)) << terminal.screen();
     EXPECT_NE(terminal.screen().find(u8"原算式：1+2^[]2;pwned^G^[c^?\n"), std::string::npos)
         << terminal.screen();

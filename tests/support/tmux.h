@@ -39,6 +39,15 @@ struct Terminal {
 Terminal startTerminal(const std::string& name);
 void stopTerminal(const Terminal& terminal);
 
+// The dialogue as a person sees it in the pane, the same for every build of
+// the calculator: the banner and the prompt, as the line is awaited ...
+void expectBannerShown(const Terminal& terminal);
+
+// ... and, once the line is entered, `results` followed by the instruction to
+// press R, on a screen cleared of the banner (scrollback too), with the pane
+// titled for the calculator.
+void expectResultsOnAClearedScreen(const Terminal& terminal, const std::string& results);
+
 // A test on a tmux server of its own, named for the test, with the pane's
 // terminal settings as they were before the test ran anything in it.
 class TerminalTest : public testing::Test {
