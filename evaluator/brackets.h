@@ -49,7 +49,8 @@ inline void closeBracketOfThree(StackCursor* cursor) {
 
 // Reduces the chain above the nearest '(' and puts its value in place of the
 // '('. Whatever cannot be reduced is lost; the '(' stays when the chain could
-// not be brought down to three entries. Returns the stack as it leaves it.
+// not be brought down to three entries. The stack holds a '('. Returns the
+// stack as it leaves it.
 StackCursor reduceBackToOpeningBracket(StackCursor cursor);
 
 // Handles a ')' token met by the walk: leaves the bracket's value as a number

@@ -13,22 +13,15 @@ void reportMalformed(int32_t times) {
 
 StackCursor reduceAtEndOfInput(StackCursor cursor) {
     if (entryCount(cursor) == 1) return cursor;
-    if (!holdsMoreThan(cursor, 0)) {
-        reportMalformed(1);
-        return cursor;
-    }
     Reduction reduction = {};
     // A window that fills exactly at the bottom still runs its step.
-    do {
-        bool goesOn = reduction.windowCount == 2 && holdsMoreThan(cursor, 1)
-                          ? popPairIntoReduction(&cursor, &reduction)
-                          : popIntoReduction(&cursor, &reduction);
-        if (!goesOn) return cursor;
-    } while (holdsMoreThan(cursor, 0));
+    bool atBottom = reduceToStop(&cursor, &reduction,
+                                 [](const StackCursor& top) { return !holdsMoreThan(top, 0); });
+    if (!atBottom) return cursor;
     if (reduction.windowCount == 3) {
         pushNumber(&cursor, ruleOfThree(&reduction));
     } else {
-        reportMalformed(1);
+        reportMalformed(1);  // an empty stack too
     }
     return cursor;
 }

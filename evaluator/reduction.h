@@ -83,25 +83,34 @@ inline bool stepFullWindow(Reduction* reduction) {
     return false;
 }
 
-// One step of every reduction: pops the top into the window and, once the
-// window is full, runs the window step, which leaves two entries in it.
-// Returns false, having written the malformed-expression notice twice, when
-// that step fails; the reduction then ends at once. The stack is not empty;
-// the window is never full here, since it is stepped as soon as it fills.
-inline bool popIntoReduction(StackCursor* cursor, Reduction* reduction) {
-    reduction->window[reduction->windowCount] = popTop(cursor);
-    reduction->windowCount++;
-    return reduction->windowCount < WINDOW_SIZE || stepFullWindow(reduction);
+// Pops the top into the window's slot `slot`, the window then holding
+// slot + 1 entries. The stack is not empty.
+inline void popIntoWindow(StackCursor* cursor, Reduction* reduction, int32_t slot) {
+    reduction->window[slot] = popTop(cursor);
+    reduction->windowCount = slot + 1;
 }
 
-// Two steps of every reduction at once, for a window that holds two entries
-// (as every window step leaves it) on a stack that holds two more: both pop
-// into the window, which the second fills, and the window step runs. The same
-// as popIntoReduction twice, without counting the window up in between.
-inline bool popPairIntoReduction(StackCursor* cursor, Reduction* reduction) {
-    reduction->window[2] = popTop(cursor);
-    reduction->window[3] = popTop(cursor);
-    return stepFullWindow(reduction);
+// Every reduction up to its stopping point, which `stopsAt` tells from the
+// stack's top: pops entry by entry into the window and runs the window step
+// each time the window fills. The window fills in a fixed order, w0 and w1
+// and then, since every window step leaves two entries, w2 and w3 again and
+// again, so each pop has its slot written into the code and none is counted
+// at run time. `stopsAt` holds before the stack could run empty. Returns
+// false when a window step failed, its notice written: the reduction then
+// ends at once.
+template <typename StopsAt>
+inline bool reduceToStop(StackCursor* cursor, Reduction* reduction, StopsAt stopsAt) {
+    if (stopsAt(*cursor)) return true;
+    popIntoWindow(cursor, reduction, 0);
+    if (stopsAt(*cursor)) return true;
+    popIntoWindow(cursor, reduction, 1);
+    for (;;) {
+        if (stopsAt(*cursor)) return true;
+        popIntoWindow(cursor, reduction, 2);
+        if (stopsAt(*cursor)) return true;
+        popIntoWindow(cursor, reduction, 3);
+        if (!stepFullWindow(reduction)) return false;
+    }
 }
 
 // The value of the three entries w2 w1 w0 left in the window at a
