@@ -13,24 +13,30 @@ namespace {
 // Set once the table is full, so that the notice is written only once a scan.
 bool tokensDropped;
 
-// What each byte yields: the operator token's symbol, every bracket kind folded
-// into '(' and ')', DIGIT for a digit, or DROPPED for every other byte
-// (blanks, letters, zero bytes, GBK bytes).
-// The entries are signed, whatever char is, so that every operator symbol is
-// above DROPPED, and DIGIT below it.
+// What each byte yields, one entry per byte value: an operator's symbol,
+// every bracket kind folded into '(' and ')'; a digit's value d, as ~d, which
+// is below 0; ZERO_BYTE for the zero byte and DROPPED for every other byte
+// (blanks, letters, GBK bytes). Zero bytes are dropped too; their entry of
+// their own serves the search for runs of them. With each digit's value in its
+// entry, the scan needs nothing of a byte but the byte's entry.
+// The entries are signed, whatever char is.
 constexpr signed char DROPPED = 0;
-constexpr signed char DIGIT = -1;
+constexpr signed char ZERO_BYTE = 1;
 
-static_assert('(' > DROPPED && '+' > DROPPED && '-' > DROPPED && '*' > DROPPED && '/' > DROPPED &&
-                  ')' > DROPPED,
-              "every operator symbol is above DROPPED");
+static_assert('(' > ZERO_BYTE && '+' > ZERO_BYTE && '-' > ZERO_BYTE && '*' > ZERO_BYTE &&
+                  '/' > ZERO_BYTE && ')' > ZERO_BYTE,
+              "every operator symbol is above ZERO_BYTE and DROPPED");
 
 // '(' is the one operator that looks at the byte after it, and the lowest
-// symbol: one comparison tells every other operator from it, from DIGIT and
-// from DROPPED.
+// symbol: one comparison tells every other operator from it, and from the
+// entries of digits, zero bytes and dropped bytes.
 static_assert('(' < ')' && '(' < '+' && '(' < '-' && '(' < '*' && '(' < '/',
               "'(' is the lowest operator symbol");
 bool isOperatorButOpening(signed char symbol) { return symbol > '('; }
+
+constexpr signed char digitEntry(int digit) { return static_cast<signed char>(~digit); }
+bool isDigitEntry(signed char entry) { return entry < 0; }
+int32_t digitValue(signed char entry) { return ~entry; }
 
 struct ByteSymbols {
     signed char of[256];
@@ -38,7 +44,8 @@ struct ByteSymbols {
 
 constexpr ByteSymbols makeByteSymbols() {
     ByteSymbols table = {};
-    for (int c = '0'; c <= '9'; c++) table.of[c] = DIGIT;
+    for (int c = '0'; c <= '9'; c++) table.of[c] = digitEntry(c - '0');
+    table.of[0] = ZERO_BYTE;
     // Each byte of BYTES yields the symbol at the same place in SYMBOLS.
     constexpr char BYTES[] = "+-*/()[]{}";
     constexpr char SYMBOLS[] = "+-*/()()()";
@@ -52,9 +59,8 @@ constexpr ByteSymbols makeByteSymbols() {
 constexpr ByteSymbols BYTE_SYMBOLS = makeByteSymbols();
 
 // Byte classes are the calculator's own: every byte from 0x80 up is data, so a
-// byte of a multi-byte character is never a digit. The table tells a digit
-// with one load and one comparison.
-bool isDigit(unsigned char c) { return BYTE_SYMBOLS.of[c] == DIGIT; }
+// byte of a multi-byte character is never a digit.
+static_assert(digitEntry(0) < 0 && digitEntry(9) < 0, "only a digit's entry is below 0");
 
 void clearTables() {
     memset(tokens, 0, sizeof tokens);
@@ -127,8 +133,7 @@ void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end
     const unsigned char* at = scan->at;
     Token* next = scan->next;
     while (at < stop) {
-        unsigned char byte = *at;
-        signed char symbol = BYTE_SYMBOLS.of[byte];
+        signed char symbol = BYTE_SYMBOLS.of[*at];
         if (isOperatorButOpening(symbol)) {
             next = appendOperator<check>(next, static_cast<char>(symbol));
             at++;
@@ -137,14 +142,16 @@ void scanStretch(Scan* scan, const unsigned char* stop, const unsigned char* end
             // "(-5" means "(0-5"; past the buffer's end there is no '-'.
             if ((ends == END_KNOWN || end - at > 1) && at[1] == '-') next = appendNumber<check>(next, 0);
             at++;
-        } else if (symbol == DIGIT) {
+        } else if (isDigitEntry(symbol)) {
             // A run of digits is one number, wrapping as it grows; it ends at
             // the first other byte or at the buffer's end. The value stays in
             // a register until the number is appended.
-            int32_t value = byte - '0';
-            for (at++; (ends == END_KNOWN || at < end) && isDigit(*at); at++) value = add32(mul32(value, 10), *at - '0');
+            int32_t value = digitValue(symbol);
+            for (at++; (ends == END_KNOWN || at < end) && isDigitEntry(BYTE_SYMBOLS.of[*at]); at++) {
+                value = add32(mul32(value, 10), digitValue(BYTE_SYMBOLS.of[*at]));
+            }
             next = appendNumber<check>(next, value);
-        } else if (byte == 0 && end - at >= ZERO_RUN && isZeroRun(at)) {
+        } else if (symbol == ZERO_BYTE && end - at >= ZERO_RUN && isZeroRun(at)) {
             at += ZERO_RUN;
         } else {
             at++;
@@ -181,7 +188,7 @@ void scanStretches(Scan* scan, const unsigned char* end) {
 // inside a number or after a '('. That is checked here, once a scan.
 void scanAll(Scan* scan, const unsigned char* end) {
     signed char last = BYTE_SYMBOLS.of[end[-1]];
-    if (last != DIGIT && last != '(') {
+    if (!isDigitEntry(last) && last != '(') {
         scanStretches<END_KNOWN>(scan, end);
     } else {
         scanStretches<CHECK_END>(scan, end);
