@@ -157,7 +157,7 @@ void startConsole() {
         // editor's control sequences.
         if (inputIsTerminal && outputIsTerminal && sendsControlSequences) startLineEditor(codeset);
     }
-    takeTerminal();
+    if (inputIsTerminal) takeTerminal();
     // Keys typed before the prompt is out must reach the editor as they were
     // sent: in canonical mode the terminal would already act on Backspace or
     // Ctrl-D itself.
