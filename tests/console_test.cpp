@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 #include "common/token.h"
 #include "console/console.h"
 #include "console/input_buffer.h"
+#include "console/line_store.h"
 #include "console/posix/charset.h"
 #include "console/posix/keys.h"
 #include "console/posix/visible.h"
@@ -250,6 +252,31 @@ TEST(ConsoleInput, TakesTheKeysOnlyFromAfterTheLine) {
         EXPECT_EQ(back.line, c.expected.line);
         EXPECT_EQ(back.cut, c.expected.cut);
         EXPECT_EQ(shownBytes(back.keys), shownBytes(c.expected.keys));
+    }
+}
+
+// Lines are copied in pieces of 64, 16, 8 and 4 bytes, the last piece ending
+// at the last byte: every length must arrive whole, and nothing be written
+// past it, whether it fits, fills the line or is cut.
+TEST(LineStore, StoresBytesOfEveryLengthWholeAndNothingPastThem) {
+    constexpr int32_t CAPACITY = 160;
+    unsigned char source[2 * CAPACITY];
+    for (int32_t i = 0; i < 2 * CAPACITY; i++) source[i] = static_cast<unsigned char>(i * 7 + 1);
+    for (int32_t stored = 0; stored < CAPACITY; stored++) {
+        for (int32_t count = 0; count <= 2 * CAPACITY - stored; count++) {
+            // A line already holding `stored` bytes, in a buffer with guard
+            // bytes after its capacity.
+            std::string buffer(CAPACITY + 16, '#');
+            LineStore line = startLine(&buffer[0], CAPACITY);
+            storeBytes(&line, source, stored);
+            storeBytes(&line, source + stored, count);
+            int32_t kept = std::min(stored + count, CAPACITY - 1);
+            SCOPED_TRACE("stored " + std::to_string(stored) + ", count " + std::to_string(count));
+            ASSERT_EQ(line.length, kept);
+            ASSERT_EQ(line.cut, stored + count > CAPACITY - 1);
+            ASSERT_EQ(buffer.substr(0, kept), std::string(reinterpret_cast<const char*>(source), kept));
+            ASSERT_EQ(buffer.substr(kept), std::string(CAPACITY + 16 - kept, '#'));
+        }
     }
 }
 
