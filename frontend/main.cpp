@@ -89,15 +89,16 @@ char* appendToken(char* out, const Token& token) {
 // The token table as the evaluator read it, with nothing between the tokens.
 void appendProcessedExpression(ResultsText* text) {
     appendLabel(text, LABEL_PROCESSED);
-    const Token* end = tokens + (tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS);
+    int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
     char* out = text->bytes + text->length;
     const Token* token = tokens;
-    // Two tokens a turn, so that the loop's own test is paid once for two.
-    for (; token + 1 < end; token += 2) {
+    // Two tokens a turn, so that the loop's own test is paid once for two,
+    // and the odd one last.
+    for (const Token* pairsEnd = tokens + (count & ~1); token < pairsEnd; token += 2) {
         out = appendToken(out, token[0]);
         out = appendToken(out, token[1]);
     }
-    if (token < end) out = appendToken(out, *token);
+    if (count & 1) out = appendToken(out, *token);
     text->length = static_cast<int32_t>(out - text->bytes);
 }
 
