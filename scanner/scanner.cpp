@@ -14,8 +14,8 @@ namespace {
 bool tokensDropped;
 
 // What each byte yields, one entry per byte value: an operator's symbol,
-// every bracket kind folded into '(' and ')'; a digit's value d, as ~d, which
-// is below 0; ZERO_BYTE for the zero byte and DROPPED for every other byte
+// every bracket kind folded into '(' and ')'; a digit's value d, as d - 10,
+// which is below 0; ZERO_BYTE for the zero byte and DROPPED for every other byte
 // (blanks, letters, GBK bytes). Zero bytes are dropped too; their entry of
 // their own serves the search for runs of them. With each digit's value in its
 // entry, the scan needs nothing of a byte but the byte's entry.
@@ -34,9 +34,9 @@ static_assert('(' < ')' && '(' < '+' && '(' < '-' && '(' < '*' && '(' < '/',
               "'(' is the lowest operator symbol");
 bool isOperatorButOpening(signed char symbol) { return symbol > '('; }
 
-constexpr signed char digitEntry(int digit) { return static_cast<signed char>(~digit); }
+constexpr signed char digitEntry(int digit) { return static_cast<signed char>(digit - 10); }
 bool isDigitEntry(signed char entry) { return entry < 0; }
-int32_t digitValue(signed char entry) { return ~entry; }
+int32_t digitValue(signed char entry) { return entry + 10; }
 
 struct ByteSymbols {
     signed char of[256];
