@@ -15,10 +15,10 @@ bool tokensDropped;
 
 // What each byte yields, one entry per byte value: an operator's symbol,
 // every bracket kind folded into '(' and ')'; a digit's value d, as d - 10,
-// which is below 0; ZERO_BYTE for the zero byte and DROPPED for every other byte
-// (blanks, letters, GBK bytes). Zero bytes are dropped too; their entry of
-// their own serves the search for runs of them. With each digit's value in its
-// entry, the scan needs nothing of a byte but the byte's entry.
+// which is below 0; ZERO_BYTE for the zero byte, and DROPPED for every other
+// byte (blanks, letters, GBK bytes). Zero bytes are dropped too; their entry
+// of their own serves the search for runs of them. With each digit's value in
+// its entry, the scan needs nothing of a byte but the byte's entry.
 // The entries are signed, whatever char is.
 constexpr signed char DROPPED = 0;
 constexpr signed char ZERO_BYTE = 1;
