@@ -44,6 +44,7 @@ struct ByteSymbols {
 
 constexpr ByteSymbols makeByteSymbols() {
     ByteSymbols table = {};
+    for (signed char& entry : table.of) entry = DROPPED;
     for (int c = '0'; c <= '9'; c++) table.of[c] = digitEntry(c - '0');
     table.of[0] = ZERO_BYTE;
     // Each byte of BYTES yields the symbol at the same place in SYMBOLS.
