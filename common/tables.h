@@ -13,6 +13,12 @@ extern char inputLine[MAX_LINE];
 extern Token tokens[MAX_TOKENS];
 extern int32_t tokenCount;
 
+// How many entries of the token table its readers take as tokens: tokenCount,
+// kept within the table whatever it holds.
+inline int32_t filledTokenCount() {
+    return tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
+}
+
 // The evaluation stack, stack[0] at the bottom. Every slot from stackCount on is
 // all-zero. The scanner clears it; only the evaluator works on it.
 extern Token stack[MAX_STACK];

@@ -57,7 +57,7 @@ int32_t evaluateTokens() {
         result = stack[0].value;
         return result;
     }
-    int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
+    int32_t count = filledTokenCount();
     int32_t walked = count < MAX_STACK - stackCount ? count : MAX_STACK - stackCount;
     const Token* last = tokens + walked;
     // Nothing but the walk reads the stack until it ends, so the count goes

@@ -89,7 +89,7 @@ char* appendToken(char* out, const Token& token) {
 // The token table as the evaluator read it, with nothing between the tokens.
 void appendProcessedExpression(ResultsText* text) {
     appendLabel(text, LABEL_PROCESSED);
-    int32_t count = tokenCount < 0 ? 0 : tokenCount < MAX_TOKENS ? tokenCount : MAX_TOKENS;
+    int32_t count = filledTokenCount();
     char* out = text->bytes + text->length;
     const Token* token = tokens;
     // Two tokens a turn, so that the loop's own test is paid once for two,
