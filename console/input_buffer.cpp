@@ -46,7 +46,7 @@ void consumeInput(int32_t count) { pendingStart += count; }
 
 bool inputHasEnded() { return inputEnded; }
 
-bool inputBufferIsFull() { return pendingInputCount() >= INPUT_CHUNK; }
+bool moreInputMayCome() { return !inputEnded && pendingInputCount() < INPUT_CHUNK; }
 
 void endInput() { inputEnded = true; }
 
@@ -56,23 +56,16 @@ void restartInput() {
     inputEnded = false;
 }
 
-void readLineBytes(LineStore* line, StoreLineByte store) {
-    // A CR is held back one byte, since one directly before the newline is
-    // not part of the line.
-    bool heldCarriageReturn = false;
-    int32_t byte = nextByte();
-    for (; byte != END_OF_INPUT && byte != '\n'; byte = nextByte()) {
-        if (heldCarriageReturn) store(line, '\r');
-        heldCarriageReturn = byte == '\r';
-        if (!heldCarriageReturn) store(line, static_cast<unsigned char>(byte));
-    }
-    if (heldCarriageReturn && byte == END_OF_INPUT) store(line, '\r');
-}
+namespace {
 
-void readUnconvertedLine(LineStore* line) {
+// Reads one line up to its newline or the end of input, a block at a time,
+// and hands its bytes to `store` in pieces, all but the newline and a CR
+// directly before it. A CR at the end of a block may stand just before the
+// newline that starts the next one, so it is held back until the next byte
+// is known.
+template <typename StorePiece>
+void readLineInPieces(LineStore* line, StorePiece store) {
     static const unsigned char CARRIAGE_RETURN = '\r';
-    // A CR at the end of a block may stand just before the newline that
-    // starts the next one, so it is held back until the next byte is known.
     bool heldCarriageReturn = false;
     while (pendingInputCount() > 0 || readMoreInput()) {
         const unsigned char* block = pendingInput();
@@ -80,17 +73,27 @@ void readUnconvertedLine(LineStore* line) {
         const unsigned char* newline =
             static_cast<const unsigned char*>(memchr(block, '\n', static_cast<size_t>(count)));
         int32_t length = newline == nullptr ? count : static_cast<int32_t>(newline - block);
-        if (heldCarriageReturn && length > 0) storeBytes(line, &CARRIAGE_RETURN, 1);
+        if (heldCarriageReturn && length > 0) store(line, &CARRIAGE_RETURN, 1);
         heldCarriageReturn = length > 0 && block[length - 1] == '\r';
-        storeBytes(line, block, heldCarriageReturn ? length - 1 : length);
+        store(line, block, heldCarriageReturn ? length - 1 : length);
         if (newline != nullptr) {
             consumeInput(length + 1);
             return;
         }
         consumeInput(length);
     }
-    if (heldCarriageReturn) storeBytes(line, &CARRIAGE_RETURN, 1);
+    if (heldCarriageReturn) store(line, &CARRIAGE_RETURN, 1);
 }
+
+}  // namespace
+
+void readLineBytes(LineStore* line, StoreLineByte store) {
+    readLineInPieces(line, [store](LineStore* into, const unsigned char* bytes, int32_t count) {
+        for (int32_t i = 0; i < count; i++) store(into, bytes[i]);
+    });
+}
+
+void readUnconvertedLine(LineStore* line) { readLineInPieces(line, storeBytes); }
 
 int32_t readByteKey() {
     int32_t byte = nextByte();

@@ -21,7 +21,10 @@ const unsigned char* pendingInput();
 int32_t pendingInputCount();
 void consumeInput(int32_t count);
 bool inputHasEnded();
-bool inputBufferIsFull();
+
+// Whether more bytes may still be read after those pending: stdin has not
+// ended and the buffer has room for them.
+bool moreInputMayCome();
 
 // From now on stdin counts as ended, as when the user ends it at the start of
 // a line; the bytes already read are still there to be consumed.
@@ -36,12 +39,13 @@ void restartInput();
 // stored (as it is, or converted into GBK).
 using StoreLineByte = void (*)(LineStore* line, unsigned char byte);
 
-// Reads the bytes of one line up to its newline or the end of input, and
-// hands each to `store`, except the newline and a CR directly before it.
+// Reads the bytes of one line up to its newline or the end of input, a block
+// at a time, and hands each to `store`, except the newline and a CR directly
+// before it.
 void readLineBytes(LineStore* line, StoreLineByte store);
 
-// For a stdin that is not a console: reads one line as readLineBytes does, a
-// block at a time, and stores its bytes as they are.
+// For a stdin that is not a console: reads one line as readLineBytes does and
+// stores its bytes as they are, a block at a time.
 void readUnconvertedLine(LineStore* line);
 
 // For a stdin that is not a console: each byte is one key (0 to 255), or

@@ -68,7 +68,7 @@ void redrawIfDue(LineEditor* editor) {
 EditResult editUntilDone(LineEditor* editor, const sigset_t* waitingMask) {
     bool restMayCome = true;  // false once the rest of a key did not come in time
     for (;;) {
-        bool moreMayCome = restMayCome && !inputHasEnded() && !inputBufferIsFull();
+        bool moreMayCome = restMayCome && moreInputMayCome();
         EditResult result = EDIT_GOES_ON;
         consumeInput(editBytes(editor, pendingInput(), pendingInputCount(), moreMayCome, &result));
         if (result != EDIT_GOES_ON) return result;

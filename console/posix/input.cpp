@@ -92,7 +92,7 @@ int32_t readTerminalKey() {
     if (pendingInputCount() <= 0 && !readMoreInput()) return KEY_END_OF_INPUT;
     int32_t length = 0;
     for (;;) {
-        bool moreMayCome = !inputHasEnded() && !inputBufferIsFull();
+        bool moreMayCome = moreInputMayCome();
         length = measureKey(pendingInput(), pendingInputCount(), terminalCharset, moreMayCome);
         if (length > 0) break;
         if (!readMoreWithin(KEY_REST_TIMEOUT_MS)) {
