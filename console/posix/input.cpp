@@ -28,7 +28,7 @@ Transcoder lineTranscoder;
 // On a GBK-family terminal the line is stored a whole character at a time, so
 // that a cut line never ends in a lone lead byte; these are the bytes of the
 // character still being typed.
-bool storesWholeGbk;
+bool storesWholeGbk() { return readsTerminal && terminalCharset == CHARSET_GBK; }
 unsigned char heldCharacter[4];
 int32_t heldLength;
 
@@ -77,7 +77,7 @@ void storeByte(LineStore* line, unsigned char byte) {
     char character = static_cast<char>(byte);
     if (convertsLine) {
         transcode(&lineTranscoder, &character, 1, storeConverted, line);
-    } else if (storesWholeGbk) {
+    } else if (storesWholeGbk()) {
         // Four held bytes always make a character, so there is room for this one.
         heldCharacter[heldLength] = byte;
         heldLength++;
@@ -127,7 +127,6 @@ void startTerminalInput(const char* codeset) {
     terminalCharset = classifyCodeset(codeset);
     convertsLine = terminalCharset != CHARSET_GBK &&
                    openTranscoder(&lineTranscoder, codeset, PROGRAM_CHARSET);
-    storesWholeGbk = terminalCharset == CHARSET_GBK;
 }
 
 bool readConsoleLine(char* bytes, int32_t capacity) {
@@ -140,7 +139,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
     }
     readLineBytes(&line, storeByte);
     if (convertsLine) finishTranscoding(&lineTranscoder, storeConverted, &line);
-    if (storesWholeGbk) storeHeldCharacters(&line, false);
+    if (storesWholeGbk()) storeHeldCharacters(&line, false);
     return finishLine(&line);
 }
 

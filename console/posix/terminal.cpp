@@ -160,7 +160,8 @@ bool waitUntilWritable() {
 }  // namespace
 
 void takeTerminal() {
-    if (!isatty(STDIN_FILENO) || tcgetattr(STDIN_FILENO, &savedSettings) < 0) return;
+    // tcgetattr fails on a stdin that is no terminal.
+    if (tcgetattr(STDIN_FILENO, &savedSettings) < 0) return;
     settingsSaved = 1;
     arrangeRestore();
 }
