@@ -4,6 +4,7 @@
 #include <io.h>
 #include <stdio.h>
 
+#include "console/control_bytes.h"
 #include "console/windows/gbk_text.h"
 
 namespace {
@@ -31,10 +32,6 @@ void writeWide(const wchar_t* text, int length) {
 // The most bytes showGbk is given at once: one pipe read's whole characters.
 constexpr size_t SHOWN_CAPACITY = wholeGbkCapacity(PIPE_CHUNK);
 
-constexpr unsigned char DEL_BYTE = 0x7f;
-
-bool isControl(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DEL_BYTE; }
-
 // The program's own texts hold no control byte but '\n'; any other came from
 // the line as typed or piped, and a console that processes virtual-terminal
 // sequences would act on it (set the title, move the cursor, answer a query
@@ -45,9 +42,9 @@ size_t makeVisible(const char* bytes, size_t count, char* out) {
     size_t length = 0;
     for (size_t i = 0; i < count; i++) {
         unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (isControl(byte)) {
+        if (isControlByte(byte)) {
             out[length++] = '^';
-            out[length++] = static_cast<char>(byte == DEL_BYTE ? '?' : byte + 0x40);
+            out[length++] = caretLetter(byte);
         } else {
             out[length++] = bytes[i];
         }
