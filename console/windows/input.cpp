@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "console/console.h"
@@ -99,18 +98,6 @@ void storeTypedByte(LineStore* line, unsigned char byte) {
     if (length > 0) storeCharacter(line, whole, length);
 }
 
-// What a person reads before typing is on the console first. A pipe or a
-// file is read without waiting for the console, which shows the output as
-// it arrives: waiting for it at every byte read as a key would cost a pipe
-// and a thread each.
-void showOutputBeforeReading() {
-    if (readsConsole()) {
-        drainOutput();
-    } else {
-        fflush(stdout);
-    }
-}
-
 bool isAltOrCtrl(DWORD state) {
     return (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) !=
            0;
@@ -170,13 +157,13 @@ void restoreInputMode() { setInputMode(savedMode); }
 
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
-    showOutputBeforeReading();
     LineStore line = startLine(bytes, capacity);
     // A pipe's or a file's bytes are stored as they come, as on Linux.
     if (!readsConsole()) {
         readUnconvertedLine(&line);
         return finishLine(&line);
     }
+    drainOutput();
     readLineBytes(&line, storeTypedByte);
     char rest[1];
     size_t length = finishGbkText(&lineSplit, rest);
@@ -184,9 +171,15 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
     return finishLine(&line);
 }
 
+// What a person reads before typing is on the console first. A pipe or a
+// file is read at once: the program's texts leave stdio through
+// writeConsoleText, which leaves nothing in it, and the console shows them as
+// they arrive; waiting for it at every byte read as a key would cost a pipe
+// and a thread each.
 int32_t readConsoleKey() {
-    showOutputBeforeReading();
-    if (!readsConsole() || inputHasEnded()) return readByteKey();
+    if (!readsConsole()) return readByteKey();
+    drainOutput();
+    if (inputHasEnded()) return readByteKey();
     if (pendingInputCount() > 0) return readTypedAheadKey();
     return readConsoleKeyEvent();
 }
