@@ -22,7 +22,6 @@ constexpr DWORD CONSOLE_CHUNK = 256;  // UTF-16 units per read of the line
 
 HANDLE consoleInput = INVALID_HANDLE_VALUE;  // set when stdin is a console
 DWORD savedMode;
-volatile LONG modeSaved;
 
 // GBK bytes converted from the console but not yet handed to the buffer.
 char converted[gbkFromWideCapacity(CONSOLE_CHUNK)];
@@ -34,8 +33,10 @@ GbkSplit lineSplit;  // a typed character's lead byte, until its trail is stored
 
 bool readsConsole() { return consoleInput != INVALID_HANDLE_VALUE; }
 
+// consoleInput and savedMode are set together in startInput, before the
+// Ctrl-C handler that may call this from a thread of its own is registered.
 void setInputMode(DWORD mode) {
-    if (modeSaved) SetConsoleMode(consoleInput, mode);
+    if (readsConsole()) SetConsoleMode(consoleInput, mode);
 }
 
 // The console's own line editing: arrows, Home, End, Insert, Backspace and
@@ -150,7 +151,6 @@ void startInput() {
     if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return;
     consoleInput = input;
     savedMode = mode;
-    modeSaved = 1;
 }
 
 void restoreInputMode() { setInputMode(savedMode); }
