@@ -60,7 +60,6 @@ void enterKeyMode() {
 // Reads more of the line from the console and converts it into GBK; false
 // at end of input (Ctrl-Z at the start of a line) or when the console fails.
 bool convertMoreOfTheLine() {
-    enterLineMode();
     wchar_t wide[CONSOLE_CHUNK];
     DWORD count = 0;
     for (;;) {
@@ -164,6 +163,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
         return finishLine(&line);
     }
     drainOutput();
+    enterLineMode();  // for every read of the line: nothing changes the mode in between
     readLineBytes(&line, storeTypedByte);
     char rest[1];
     size_t length = finishGbkText(&lineSplit, rest);
