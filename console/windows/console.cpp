@@ -75,8 +75,8 @@ void startConsole() {
 // Through the console API, which every console has, with or without
 // virtual-terminal processing: the whole screen buffer, scrollback included.
 void clearConsole() {
-    drainOutput();
     if (!writesConsole()) return;
+    drainOutput();
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (!GetConsoleScreenBufferInfo(consoleOutput, &screen)) return;
     DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
@@ -88,8 +88,8 @@ void clearConsole() {
 }
 
 void setConsoleTitle(const char* title) {
-    drainOutput();
     if (!writesConsole()) return;
+    drainOutput();
     wchar_t wide[TITLE_CAPACITY];
     int length = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, title, -1, wide, TITLE_CAPACITY);
     if (length <= 0) return;
