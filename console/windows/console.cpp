@@ -9,13 +9,13 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include "console/windows/code_page.h"
 #include "console/windows/input.h"
 #include "console/windows/output.h"
 
 namespace {
 
-constexpr UINT PROGRAM_CODE_PAGE = 936;  // GBK
-constexpr DWORD TITLE_CAPACITY = 1024;   // UTF-16 units, the terminating zero included
+constexpr DWORD TITLE_CAPACITY = 1024;  // UTF-16 units, the terminating zero included
 
 HANDLE consoleOutput = INVALID_HANDLE_VALUE;  // set when stdout is a console
 wchar_t savedTitle[TITLE_CAPACITY];

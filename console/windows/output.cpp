@@ -5,11 +5,11 @@
 #include <stdio.h>
 
 #include "console/control_bytes.h"
+#include "console/windows/code_page.h"
 #include "console/windows/gbk_text.h"
 
 namespace {
 
-constexpr UINT PROGRAM_CODE_PAGE = 936;  // GBK
 constexpr DWORD PIPE_CHUNK = 4096;
 
 HANDLE consoleOutput = INVALID_HANDLE_VALUE;
