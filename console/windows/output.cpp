@@ -52,9 +52,11 @@ size_t makeVisible(const char* bytes, size_t count, char* out) {
     return length;
 }
 
-// Shows at most SHOWN_CAPACITY bytes of whole GBK characters.
+// Shows `count` bytes of whole GBK characters. No more than SHOWN_CAPACITY
+// ever come: showPipe hands over what wholeGbkCharacters made of one read,
+// and finishOutput the one byte finishGbkText writes at most.
 void showGbk(const char* bytes, size_t count) {
-    if (count == 0 || count > SHOWN_CAPACITY) return;
+    if (count == 0) return;
     char visible[2 * SHOWN_CAPACITY];
     size_t visibleLength = makeVisible(bytes, count, visible);
     // Each GBK character is one UTF-16 unit at most, so as many units as bytes suffice.
@@ -69,6 +71,7 @@ void showGbk(const char* bytes, size_t count) {
 DWORD WINAPI showPipe(void* pipe) {
     unsigned char bytes[PIPE_CHUNK];
     char whole[SHOWN_CAPACITY];
+    static_assert(sizeof whole == wholeGbkCapacity(sizeof bytes), "a read's whole characters fit");
     DWORD count = 0;
     while (ReadFile(static_cast<HANDLE>(pipe), bytes, sizeof bytes, &count, nullptr) && count > 0) {
         showGbk(whole, wholeGbkCharacters(&split, bytes, count, whole));
