@@ -26,14 +26,10 @@ else()
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   # dpkg-shlibdeps reads what the program links: libc6 and nothing else.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-endif()
 
-include(CPack)
-
-# A preset's workflow configures one build only, so the Linux package build
-# makes the Windows zip by running the workflow preset that cross-builds and
-# zips it, when one is named here.
-if(NOT WIN32)
+  # A preset's workflow configures one build only, so the Linux package build
+  # makes the Windows zip by running the workflow preset that cross-builds and
+  # zips it, when one is named here.
   set(KESTRUNE_WINDOWS_PACKAGE_WORKFLOW "" CACHE STRING
       "A workflow preset that builds and zips the Windows program; when set, building runs it")
   if(KESTRUNE_WINDOWS_PACKAGE_WORKFLOW)
@@ -44,3 +40,5 @@ if(NOT WIN32)
       VERBATIM)
   endif()
 endif()
+
+include(CPack)

@@ -2,20 +2,16 @@
 
 #include <string.h>
 
+#include "console/control_bytes.h"
 #include "console/gbk_bytes.h"
 #include "console/posix/keys.h"
 
 namespace {
 
-constexpr unsigned char DELETE = 0x7f;
-
-bool isControl(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DELETE; }
-
 void emitVisibly(const unsigned char* character, int32_t length, EmitBytes emit, void* context) {
     unsigned char first = character[0];
-    if (length == 1 && isControl(first)) {
-        // DEL is "^?"; every other control byte is '^' and the letter 0x40 above it.
-        char caret[2] = {'^', static_cast<char>(first == DELETE ? '?' : first + 0x40)};
+    if (length == 1 && isControlByte(first)) {
+        char caret[2] = {'^', caretLetter(first)};
         emit(caret, sizeof caret, context);
     } else if (length == 1 && isGbkLead(first)) {
         emit("?", 1, context);

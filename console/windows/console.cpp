@@ -9,13 +9,13 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include "console/windows/code_page.h"
 #include "console/windows/input.h"
 #include "console/windows/output.h"
 
 namespace {
 
-constexpr UINT PROGRAM_CODE_PAGE = 936;  // GBK
-constexpr DWORD TITLE_CAPACITY = 1024;   // UTF-16 units, the terminating zero included
+constexpr DWORD TITLE_CAPACITY = 1024;  // UTF-16 units, the terminating zero included
 
 HANDLE consoleOutput = INVALID_HANDLE_VALUE;  // set when stdout is a console
 wchar_t savedTitle[TITLE_CAPACITY];
@@ -75,8 +75,8 @@ void startConsole() {
 // Through the console API, which every console has, with or without
 // virtual-terminal processing: the whole screen buffer, scrollback included.
 void clearConsole() {
-    drainOutput();
     if (!writesConsole()) return;
+    drainOutput();
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (!GetConsoleScreenBufferInfo(consoleOutput, &screen)) return;
     DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
@@ -88,8 +88,8 @@ void clearConsole() {
 }
 
 void setConsoleTitle(const char* title) {
-    drainOutput();
     if (!writesConsole()) return;
+    drainOutput();
     wchar_t wide[TITLE_CAPACITY];
     int length = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, title, -1, wide, TITLE_CAPACITY);
     if (length <= 0) return;

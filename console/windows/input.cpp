@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "console/console.h"
@@ -23,7 +22,6 @@ constexpr DWORD CONSOLE_CHUNK = 256;  // UTF-16 units per read of the line
 
 HANDLE consoleInput = INVALID_HANDLE_VALUE;  // set when stdin is a console
 DWORD savedMode;
-volatile LONG modeSaved;
 
 // GBK bytes converted from the console but not yet handed to the buffer.
 char converted[gbkFromWideCapacity(CONSOLE_CHUNK)];
@@ -35,8 +33,10 @@ GbkSplit lineSplit;  // a typed character's lead byte, until its trail is stored
 
 bool readsConsole() { return consoleInput != INVALID_HANDLE_VALUE; }
 
+// consoleInput and savedMode are set together in startInput, before the
+// Ctrl-C handler that may call this from a thread of its own is registered.
 void setInputMode(DWORD mode) {
-    if (modeSaved) SetConsoleMode(consoleInput, mode);
+    if (readsConsole()) SetConsoleMode(consoleInput, mode);
 }
 
 // The console's own line editing: arrows, Home, End, Insert, Backspace and
@@ -60,7 +60,6 @@ void enterKeyMode() {
 // Reads more of the line from the console and converts it into GBK; false
 // at end of input (Ctrl-Z at the start of a line) or when the console fails.
 bool convertMoreOfTheLine() {
-    enterLineMode();
     wchar_t wide[CONSOLE_CHUNK];
     DWORD count = 0;
     for (;;) {
@@ -97,18 +96,6 @@ void storeTypedByte(LineStore* line, unsigned char byte) {
     char whole[wholeGbkCapacity(1)];
     size_t length = wholeGbkCharacters(&lineSplit, &byte, 1, whole);
     if (length > 0) storeCharacter(line, whole, length);
-}
-
-// What a person reads before typing is on the console first. A pipe or a
-// file is read without waiting for the console, which shows the output as
-// it arrives: waiting for it at every byte read as a key would cost a pipe
-// and a thread each.
-void showOutputBeforeReading() {
-    if (readsConsole()) {
-        drainOutput();
-    } else {
-        fflush(stdout);
-    }
 }
 
 bool isAltOrCtrl(DWORD state) {
@@ -163,20 +150,20 @@ void startInput() {
     if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(input, &mode)) return;
     consoleInput = input;
     savedMode = mode;
-    modeSaved = 1;
 }
 
 void restoreInputMode() { setInputMode(savedMode); }
 
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
-    showOutputBeforeReading();
     LineStore line = startLine(bytes, capacity);
     // A pipe's or a file's bytes are stored as they come, as on Linux.
     if (!readsConsole()) {
         readUnconvertedLine(&line);
         return finishLine(&line);
     }
+    drainOutput();
+    enterLineMode();  // for every read of the line: nothing changes the mode in between
     readLineBytes(&line, storeTypedByte);
     char rest[1];
     size_t length = finishGbkText(&lineSplit, rest);
@@ -184,9 +171,15 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
     return finishLine(&line);
 }
 
+// What a person reads before typing is on the console first. A pipe or a
+// file is read at once: the program's texts leave stdio through
+// writeConsoleText, which leaves nothing in it, and the console shows them as
+// they arrive; waiting for it at every byte read as a key would cost a pipe
+// and a thread each.
 int32_t readConsoleKey() {
-    showOutputBeforeReading();
-    if (!readsConsole() || inputHasEnded()) return readByteKey();
+    if (!readsConsole()) return readByteKey();
+    drainOutput();
+    if (inputHasEnded()) return readByteKey();
     if (pendingInputCount() > 0) return readTypedAheadKey();
     return readConsoleKeyEvent();
 }

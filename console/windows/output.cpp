@@ -4,11 +4,12 @@
 #include <io.h>
 #include <stdio.h>
 
+#include "console/control_bytes.h"
+#include "console/windows/code_page.h"
 #include "console/windows/gbk_text.h"
 
 namespace {
 
-constexpr UINT PROGRAM_CODE_PAGE = 936;  // GBK
 constexpr DWORD PIPE_CHUNK = 4096;
 
 HANDLE consoleOutput = INVALID_HANDLE_VALUE;
@@ -31,10 +32,6 @@ void writeWide(const wchar_t* text, int length) {
 // The most bytes showGbk is given at once: one pipe read's whole characters.
 constexpr size_t SHOWN_CAPACITY = wholeGbkCapacity(PIPE_CHUNK);
 
-constexpr unsigned char DEL_BYTE = 0x7f;
-
-bool isControl(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DEL_BYTE; }
-
 // The program's own texts hold no control byte but '\n'; any other came from
 // the line as typed or piped, and a console that processes virtual-terminal
 // sequences would act on it (set the title, move the cursor, answer a query
@@ -45,9 +42,9 @@ size_t makeVisible(const char* bytes, size_t count, char* out) {
     size_t length = 0;
     for (size_t i = 0; i < count; i++) {
         unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (isControl(byte)) {
+        if (isControlByte(byte)) {
             out[length++] = '^';
-            out[length++] = static_cast<char>(byte == DEL_BYTE ? '?' : byte + 0x40);
+            out[length++] = caretLetter(byte);
         } else {
             out[length++] = bytes[i];
         }
@@ -55,9 +52,11 @@ size_t makeVisible(const char* bytes, size_t count, char* out) {
     return length;
 }
 
-// Shows at most SHOWN_CAPACITY bytes of whole GBK characters.
+// Shows `count` bytes of whole GBK characters. No more than SHOWN_CAPACITY
+// ever come: showPipe hands over what wholeGbkCharacters made of one read,
+// and finishOutput the one byte finishGbkText writes at most.
 void showGbk(const char* bytes, size_t count) {
-    if (count == 0 || count > SHOWN_CAPACITY) return;
+    if (count == 0) return;
     char visible[2 * SHOWN_CAPACITY];
     size_t visibleLength = makeVisible(bytes, count, visible);
     // Each GBK character is one UTF-16 unit at most, so as many units as bytes suffice.
@@ -72,6 +71,7 @@ void showGbk(const char* bytes, size_t count) {
 DWORD WINAPI showPipe(void* pipe) {
     unsigned char bytes[PIPE_CHUNK];
     char whole[SHOWN_CAPACITY];
+    static_assert(sizeof whole == wholeGbkCapacity(sizeof bytes), "a read's whole characters fit");
     DWORD count = 0;
     while (ReadFile(static_cast<HANDLE>(pipe), bytes, sizeof bytes, &count, nullptr) && count > 0) {
         showGbk(whole, wholeGbkCharacters(&split, bytes, count, whole));

@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-namespace {
+#include "console/windows/code_page.h"
 
-constexpr UINT PROGRAM_CODE_PAGE = 936;  // GBK
+namespace {
 
 bool isHighSurrogate(wchar_t unit) { return unit >= 0xd800 && unit <= 0xdbff; }
 bool isLowSurrogate(wchar_t unit) { return unit >= 0xdc00 && unit <= 0xdfff; }

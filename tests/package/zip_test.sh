@@ -25,8 +25,6 @@ unzip -q "$zip" -d "$scratch/unzipped"
 expect_same_bytes "$source_dir/LICENSE" "$scratch/unzipped/$folder/LICENSE" "zipped licence"
 expect_same_bytes "$source_dir/README.md" "$scratch/unzipped/$folder/README.md" "zipped README"
 
-# Whether the console ends its lines with CR LF is the Windows build's own
-# contract, pinned by its tests; here it only matters that the program runs.
-run_zipped() { "${emulator[@]}" "$scratch/unzipped/$folder/kestrune.exe" 2>/dev/null | sed 's/\r$//'; }
+run_zipped() { "${emulator[@]}" "$scratch/unzipped/$folder/kestrune.exe" 2>/dev/null; }
 expect_runs_a_piped_line run_zipped
 echo "zips and runs"

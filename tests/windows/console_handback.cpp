@@ -207,11 +207,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     DWORD startMode = 0;
-    if (!GetConsoleMode(input(), &startMode) || !GetConsoleMode(output(), &startMode)) {
+    DWORD outputMode = 0;
+    if (!GetConsoleMode(input(), &startMode) || !GetConsoleMode(output(), &outputMode)) {
         printf("handback: stdin and stdout must be a console\n");
         return 1;
     }
-    GetConsoleMode(input(), &startMode);
     UINT startCodePage = GetConsoleOutputCP();
     // A shell may leave the console in virtual-terminal input mode, where keys
     // arrive as escape sequences unless the program asks for keys.
