@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <string.h>
 #include <unistd.h>
 
 #include "console/console.h"
@@ -29,8 +28,7 @@ Transcoder lineTranscoder;
 // that a cut line never ends in a lone lead byte; these are the bytes of the
 // character still being typed.
 bool storesWholeGbk() { return readsTerminal && terminalCharset == CHARSET_GBK; }
-unsigned char heldCharacter[4];
-int32_t heldLength;
+HeldGbk typedCharacter;
 
 constexpr int WAIT_FOREVER = -1;
 
@@ -59,18 +57,13 @@ constexpr int32_t GB18030_ONLY_LENGTH = 4;
 // Stores every character the held bytes complete; at the end of the line,
 // whatever is held counts as a character of its own.
 void storeHeldCharacters(LineStore* line, bool moreMayCome) {
-    for (int32_t length; heldLength > 0 &&
-                         (length = measureCharacter(heldCharacter, heldLength, CHARSET_GBK,
-                                                    moreMayCome)) > 0;) {
+    takeWholeGbk(&typedCharacter, moreMayCome, [line](const unsigned char* character, int32_t length) {
         if (length == GB18030_ONLY_LENGTH) {
             storeCharacter(line, "?", 1);
         } else {
-            storeCharacter(line, reinterpret_cast<const char*>(heldCharacter),
-                           static_cast<size_t>(length));
+            storeCharacter(line, reinterpret_cast<const char*>(character), static_cast<size_t>(length));
         }
-        heldLength -= length;
-        memmove(heldCharacter, heldCharacter + length, static_cast<size_t>(heldLength));
-    }
+    });
 }
 
 void storeByte(LineStore* line, unsigned char byte) {
@@ -78,9 +71,7 @@ void storeByte(LineStore* line, unsigned char byte) {
     if (convertsLine) {
         transcode(&lineTranscoder, &character, 1, storeConverted, line);
     } else if (storesWholeGbk()) {
-        // Four held bytes always make a character, so there is room for this one.
-        heldCharacter[heldLength] = byte;
-        heldLength++;
+        holdGbkByte(&typedCharacter, byte);
         storeHeldCharacters(line, true);
     } else {
         storeCharacter(line, &character, 1);

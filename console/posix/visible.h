@@ -9,13 +9,12 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "console/posix/charset.h"
+#include "console/posix/keys.h"
 
 // GBK text on its way out, split into whole characters. A character split
 // across two calls is held until it is complete.
 struct VisibleText {
-    unsigned char held[4];
-    int32_t heldLength;
+    HeldGbk held;
 };
 
 // Hands each character of the GBK `bytes` to `emit`, one call per character:
