@@ -1,8 +1,6 @@
 // Editing the line in a real terminal emulator: tmux types keys at the
 // calculator in a UTF-8 pane, and the screen shows the row being edited and
 // then the line that was computed.
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
@@ -58,24 +56,11 @@ protected:
 
     // Waits until the row being edited shows `row`.
     bool waitForRow(const std::string& row) {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (lastRow(terminal.screen()) == row) return true;
-        }
-        return lastRow(terminal.screen()) == row;
+        return pollUntil(PATIENCE_MS, [&] { return lastRow(terminal.screen()) == row; });
     }
 
     bool waitForChild() {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (terminal.foregroundChild() != 0) return true;
-        }
-        return false;
-    }
-
-    bool waitForTheEnd() {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (terminal.foregroundChild() == 0) return true;
-        }
-        return false;
+        return pollUntil(PATIENCE_MS, [&] { return terminal.foregroundChild() != 0; });
     }
 
     bool bellRang() const {
@@ -83,10 +68,7 @@ protected:
     }
 
     bool waitForBell() const {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (bellRang()) return true;
-        }
-        return false;
+        return pollUntil(PATIENCE_MS, [&] { return bellRang(); });
     }
 
     // Enter, the results, then R: the line computed and its value.

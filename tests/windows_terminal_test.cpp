@@ -2,12 +2,11 @@
 // whose console then draws on the pane in a UTF-8 locale. Typed at and read
 // as a person would; the console's own state is checked from inside by
 // console_handback.exe, run in the same way.
-#include <unistd.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/clock.h"
 #include "support/tmux.h"
 
 namespace {
@@ -56,11 +55,7 @@ protected:
     }
 
     bool waitUntilGone(const std::string& text) {
-        for (int waited = 0; waited < RUN_MS; waited += 20) {
-            if (terminal.screen().find(text) == std::string::npos) return true;
-            usleep(20 * 1000);
-        }
-        return false;
+        return pollUntil(RUN_MS, [&] { return terminal.screen().find(text) == std::string::npos; });
     }
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/clock.h"
 #include "support/spawn.h"
 
 namespace {
@@ -73,11 +74,7 @@ void Terminal::press(const std::vector<std::string>& keys) const {
 }
 
 bool Terminal::waitFor(const std::string& text, int timeoutMs) const {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (screen().find(text) != std::string::npos) return true;
-        usleep(20 * 1000);
-    }
-    return screen().find(text) != std::string::npos;
+    return pollUntil(timeoutMs, [&] { return screen().find(text) != std::string::npos; });
 }
 
 bool Terminal::shellReceivedNothingElse(int timeoutMs) const {
@@ -115,6 +112,10 @@ void TerminalTest::SetUp() {
 }
 
 void TerminalTest::TearDown() { stopTerminal(terminal); }
+
+bool TerminalTest::waitForTheEnd() const {
+    return pollUntil(5000, [&] { return terminal.foregroundChild() == 0; });
+}
 
 void expectBannerShown(const Terminal& terminal) {
     std::string banner = terminal.screen();

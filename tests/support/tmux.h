@@ -55,6 +55,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Waits until the shell runs nothing in the foreground: the program it
+    // started has ended. False after 5 s.
+    bool waitForTheEnd() const;
+
     Terminal terminal;
     std::string before;
 };
