@@ -11,8 +11,6 @@
 
 namespace {
 
-const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
-const std::string FINISHED = u8"按R结束...";
 constexpr int PATIENCE_MS = 5000;
 
 std::vector<std::string> rowsOf(const std::string& screen) {

@@ -11,9 +11,6 @@
 
 namespace {
 
-const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
-const std::string FINISHED = u8"按R结束...";
-
 class InTerminal : public TerminalTest {
 protected:
     // Starts the calculator from the shell, which says how it ended.

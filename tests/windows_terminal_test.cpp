@@ -11,9 +11,6 @@
 
 namespace {
 
-const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
-const std::string FINISHED = u8"按R结束...";
-
 // A cold wine takes a second or two to start a program; the bounds are generous.
 constexpr int START_MS = 30000;
 constexpr int RUN_MS = 10000;

@@ -119,15 +119,15 @@ bool TerminalTest::waitForTheEnd() const {
 
 void expectBannerShown(const Terminal& terminal) {
     std::string banner = terminal.screen();
-    EXPECT_NE(banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n"
-                          u8"请输入你的表达式（要求表达式要正确）："),
-              std::string::npos)
+    EXPECT_NE(
+        banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" + PROMPT),
+        std::string::npos)
         << banner;
 }
 
 void expectResultsOnAClearedScreen(const Terminal& terminal, const std::string& results) {
     std::string screen = terminal.screen();
-    EXPECT_NE(screen.find(results + u8"按R结束..."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(results + FINISHED), std::string::npos) << screen;
     EXPECT_EQ(terminal.everything().find(u8"官网"), std::string::npos)
         << "the banner is still on the screen or in the scrollback";
     EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
