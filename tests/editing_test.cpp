@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/clock.h"
+#include "support/repeated.h"
 #include "support/tmux.h"
 
 namespace {
@@ -115,14 +116,9 @@ TEST_F(Editing, KeepsAPasteWithinTheBoundRingsTheBellAndSaysSo) {
     terminal.type("1+");
     ASSERT_TRUE(waitForRow("1+"));
     EXPECT_FALSE(bellRang());
-    std::string paste;
-    for (int i = 0; i < 299; i++) paste += "1+";
-    paste += "1+";  // 600 characters in all with the first two
-    terminal.type(paste);
+    terminal.type(repeated("1+", 300));  // a paste of 600 characters
     EXPECT_TRUE(waitForBell()) << "the bell did not ring";
-    std::string kept;
-    for (int i = 0; i < 255; i++) kept += "1+";
-    kept += "1";  // 511 bytes
+    const std::string kept = longestKeptLine();
     // The row is 100 columns wide: it shows the last 99 characters kept.
     EXPECT_TRUE(waitForRow(kept.substr(kept.size() - 99))) << terminal.screen();
     terminal.press({"Enter"});
@@ -146,8 +142,7 @@ TEST_F(Editing, EndsTheInputAtCtrlDOnAnEmptyLine) {
 
 TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
     ASSERT_NO_FATAL_FAILURE(startCalculator());
-    std::string line;
-    for (int i = 0; i < 15; i++) line += "1234567890";
+    const std::string line = repeated("1234567890", 15);
     terminal.type(line);
     EXPECT_TRUE(waitForRow(line.substr(line.size() - 99))) << terminal.screen();
     terminal.tmux({"resize-window", "-t", "test", "-x", "40"});

@@ -10,6 +10,7 @@
 
 #include "console/posix/editor.h"
 #include "support/gbk.h"
+#include "support/repeated.h"
 
 namespace {
 
@@ -204,8 +205,6 @@ TEST(Editor, TakesAKeyWhoseBytesArriveInSeveralReads) {
 }
 
 // The line keeps at most 511 bytes.
-std::string ones(int count) { return std::string(static_cast<size_t>(count), '1'); }
-
 TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
     struct BoundCase {
         const char* name;
@@ -214,26 +213,18 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
         bool cut;
     };
     const BoundCase cases[] = {
-        {"a two-byte character fills the last two bytes", ones(509) + u8"中", ones(509) + gbk(u8"中"),
-         false},
+        {"a two-byte character fills the last two bytes", repeated("1", 509) + u8"中",
+         repeated("1", 509) + gbk(u8"中"), false},
         {"a two-byte character with one byte left is refused, a digit still fits",
-         ones(510) + u8"中" + "2", ones(510) + "2", true},
+         repeated("1", 510) + u8"中" + "2", repeated("1", 510) + "2", true},
         {"nothing fits a full line, not even in its middle",
-         ones(511) + "2" + HOME + "3" + END, ones(511), true},
-        {"room made again takes characters again", ones(511) + "2" + BACKSPACE + BACKSPACE + u8"中",
-         ones(509) + gbk(u8"中"), true},
-        {"a paste of 600 characters", ones(600), ones(511), true},
-        {"three bytes of UTF-8 count as two of GBK", std::string() + [] {
-             std::string text;
-             for (int i = 0; i < 255; i++) text += u8"一";
-             return text;
-         }() + "5",
-         [] {
-             std::string text;
-             for (int i = 0; i < 255; i++) text += gbk(u8"一");
-             return text;
-         }() + "5",
-         false},
+         repeated("1", 511) + "2" + HOME + "3" + END, repeated("1", 511), true},
+        {"room made again takes characters again",
+         repeated("1", 511) + "2" + BACKSPACE + BACKSPACE + u8"中", repeated("1", 509) + gbk(u8"中"),
+         true},
+        {"a paste of 600 characters", repeated("1", 600), repeated("1", 511), true},
+        {"three bytes of UTF-8 count as two of GBK", repeated(u8"一", 255) + "5",
+         repeated(gbk(u8"一"), 255) + "5", false},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +244,7 @@ size_t bells(const std::string& screen) {
 
 TEST(Editor, RingsTheBellOnceForWhatDidNotFit) {
     Editing editing;
-    editing.send(ones(511) + "2" + u8"中");
+    editing.send(repeated("1", 511) + "2" + u8"中");
     std::string screen = editing.draw();
     EXPECT_EQ(bells(screen), 1u) << shownBytes(screen);
     EXPECT_EQ(bells(editing.draw()), 0u);  // drawn again, the bell is not rung again

@@ -9,6 +9,7 @@
 
 #include "support/gbk.h"
 #include "support/pty.h"
+#include "support/repeated.h"
 
 namespace {
 
@@ -54,18 +55,13 @@ TEST(TerminalBytes, WritesNoControlSequenceToADumbTerminal) {
 
 TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
     // 200 Chinese characters are 600 bytes of UTF-8 but 400 of GBK: no cut.
-    std::string chinese;
-    for (int i = 0; i < 200; i++) chinese += u8"一";
+    const std::string chinese = repeated(u8"一", 200);
     TerminalRun whole = runOnTerminal(chinese + "5\nR", {"LANG=C.UTF-8", "TERM=dumb"});
     EXPECT_EQ(whole.output, BANNER + results(chinese + "5", "5", "5"));
 
     // One byte short of room for a last character: it goes whole, with the
     // rest of the line, and the notice says so.
-    std::string kept = std::string(1, '1') + [] {
-        std::string text;
-        for (int i = 0; i < 255; i++) text += u8"一";
-        return text;
-    }();  // 1 + 510 = 511 GBK bytes
+    const std::string kept = "1" + repeated(u8"一", 255);  // 1 + 510 = 511 GBK bytes
     TerminalRun cut = runOnTerminal(kept + u8"二9\nR", {"LANG=C.UTF-8", "TERM=dumb"});
     EXPECT_EQ(cut.output, BANNER + u8"表达式过长\n" + results(kept, "1", "1"));
 }
@@ -80,20 +76,13 @@ TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
     EXPECT_TRUE(run.settingsRestored);
 }
 
-// n times "1+".
-std::string onePlus(int n) {
-    std::string text;
-    for (int i = 0; i < n; i++) text += "1+";
-    return text;
-}
-
 TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
     // 600 characters in one paste: 511 kept, and the row (80 columns, as for
     // a terminal that does not tell its width) shows the last 79 of them.
-    TerminalRun run = runOnTerminal(onePlus(300) + "\nR", {"LANG=C.UTF-8", "TERM=xterm"});
-    EXPECT_EQ(run.output, BANNER + "\r" + onePlus(39) + "1\x1b[K\a\r\n" + CLEAR +
+    TerminalRun run = runOnTerminal(repeated("1+", 300) + "\nR", {"LANG=C.UTF-8", "TERM=xterm"});
+    EXPECT_EQ(run.output, BANNER + "\r" + repeated("1+", 39) + "1\x1b[K\a\r\n" + CLEAR +
                               titled(u8"Kestrune表达式计算器") + u8"表达式过长\n" +
-                              results(onePlus(255) + "1", onePlus(255) + "1", "256") +
+                              results(longestKeptLine(), longestKeptLine(), "256") +
                               RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
@@ -268,8 +257,7 @@ TEST(TerminalBytes, KeepsWholeCharactersWhenCuttingALineOnAGbkTerminal) {
     // Two digits and 255 characters of two bytes: the 511th byte is the lead
     // of the last character, which is dropped whole. A dumb terminal reads
     // the line as the kernel hands it over, without the editor's own bound.
-    std::string kept = "12";
-    for (int i = 0; i < 254; i++) kept += u8"一";
+    const std::string kept = "12" + repeated(u8"一", 254);
     TerminalRun run = runOnTerminal(gbk(kept + u8"一") + "\nR",
                                     {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=dumb"});
     EXPECT_EQ(shownBytes(run.output),
