@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -33,14 +34,28 @@ std::string results(const std::string& line, const std::string& processed,
            u8"\n按R结束...\n";
 }
 
+const std::string TITLE = titled(u8"Kestrune表达式计算器");
+const std::vector<std::string> UTF8_XTERM = {"LANG=C.UTF-8", "TERM=xterm"};
+
+// A whole run on a UTF-8 xterm: the results between the title and its restoring.
+std::string xtermSession(const std::string& notices, const std::string& line,
+                         const std::string& processed, const std::string& result) {
+    return BANNER + CLEAR + TITLE + notices + results(line, processed, result) + RESTORE_TITLE;
+}
+
+// The same for a line typed at the terminal: the editor draws its row first.
+std::string typedSession(const std::string& notices, const std::string& line,
+                         const std::string& processed, const std::string& result) {
+    return BANNER + edited(line) + CLEAR + TITLE + notices + results(line, processed, result) +
+           RESTORE_TITLE;
+}
+
 TEST(TerminalBytes, ConvertsEveryTextForAUtf8Terminal) {
     for (const char* locale : {"LANG=C.UTF-8", "LANG=C", "LC_ALL=POSIX"}) {
         SCOPED_TRACE(locale);
         // Typed in UTF-8, stored as GBK, echoed back in UTF-8.
         TerminalRun run = runOnTerminal(u8"一加1+1\nR", {locale, "TERM=xterm"});
-        EXPECT_EQ(run.output, BANNER + edited(u8"一加1+1") + CLEAR +
-                                  titled(u8"Kestrune表达式计算器") +
-                                  results(u8"一加1+1", "1+1", "2") + RESTORE_TITLE);
+        EXPECT_EQ(run.output, typedSession("", u8"一加1+1", "1+1", "2"));
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.settingsRestored);
     }
@@ -68,10 +83,9 @@ TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
 
 TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
     // Left, Backspace: the expression holds no byte of the escape sequence.
-    TerminalRun run = runOnTerminal("1+23\x1b[D\x7f\rR", {"LANG=C.UTF-8", "TERM=xterm"});
-    EXPECT_EQ(run.output, BANNER + "\r1+3\x1b[K\x1b[1D\r\n" + CLEAR +
-                              titled(u8"Kestrune表达式计算器") + results("1+3", "1+3", "4") +
-                              RESTORE_TITLE);
+    TerminalRun run = runOnTerminal("1+23\x1b[D\x7f\rR", UTF8_XTERM);
+    EXPECT_EQ(run.output, BANNER + "\r1+3\x1b[K\x1b[1D\r\n" + CLEAR + TITLE +
+                              results("1+3", "1+3", "4") + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
 }
@@ -79,9 +93,9 @@ TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
 TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
     // 600 characters in one paste: 511 kept, and the row (80 columns, as for
     // a terminal that does not tell its width) shows the last 79 of them.
-    TerminalRun run = runOnTerminal(repeated("1+", 300) + "\nR", {"LANG=C.UTF-8", "TERM=xterm"});
-    EXPECT_EQ(run.output, BANNER + "\r" + repeated("1+", 39) + "1\x1b[K\a\r\n" + CLEAR +
-                              titled(u8"Kestrune表达式计算器") + u8"表达式过长\n" +
+    TerminalRun run = runOnTerminal(repeated("1+", 300) + "\nR", UTF8_XTERM);
+    EXPECT_EQ(run.output, BANNER + "\r" + repeated("1+", 39) + "1\x1b[K\a\r\n" + CLEAR + TITLE +
+                              u8"表达式过长\n" +
                               results(longestKeptLine(), longestKeptLine(), "256") +
                               RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
@@ -90,9 +104,9 @@ TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
 
 TEST(TerminalBytes, EndsTheInputAtCtrlDOnAnEmptyLine) {
     // As at the end of a pipe: the empty line is computed and nothing waits for R.
-    TerminalRun run = runOnTerminal("\x04", {"LANG=C.UTF-8", "TERM=xterm"});
-    EXPECT_EQ(run.output, BANNER + "\r\n" + CLEAR + titled(u8"Kestrune表达式计算器") +
-                              "MISS BUG!\n" + results("", "", "0") + RESTORE_TITLE);
+    TerminalRun run = runOnTerminal("\x04", UTF8_XTERM);
+    EXPECT_EQ(run.output, BANNER + "\r\n" + CLEAR + TITLE + "MISS BUG!\n" +
+                              results("", "", "0") + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
 }
@@ -102,27 +116,9 @@ TEST(TerminalBytes, PassesGbkUnchangedToAGbkTerminal) {
     if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
     TerminalRun run = runOnTerminal(gbk(u8"一加") + "2*3\nR",
                                     {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"});
-    EXPECT_EQ(run.output, gbk(BANNER) + gbk(edited(u8"一加2*3")) + CLEAR +
-                              titled(gbk(u8"Kestrune表达式计算器")) +
-                              gbk(results(u8"一加2*3", "2*3", "6")) + RESTORE_TITLE);
+    EXPECT_EQ(run.output, gbk(typedSession("", u8"一加2*3", "2*3", "6")));
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
-}
-
-const std::string TITLE = titled(u8"Kestrune表达式计算器");
-const std::vector<std::string> UTF8_XTERM = {"LANG=C.UTF-8", "TERM=xterm"};
-
-// A whole run on a UTF-8 xterm: the results between the title and its restoring.
-std::string xtermSession(const std::string& notices, const std::string& line,
-                         const std::string& processed, const std::string& result) {
-    return BANNER + CLEAR + TITLE + notices + results(line, processed, result) + RESTORE_TITLE;
-}
-
-// The same for a line typed at the terminal: the editor draws its row first.
-std::string typedSession(const std::string& notices, const std::string& line,
-                         const std::string& processed, const std::string& result) {
-    return BANNER + edited(line) + CLEAR + TITLE + notices + results(line, processed, result) +
-           RESTORE_TITLE;
 }
 
 // The text as a terminal without a converter shows it: ASCII as it is, every
