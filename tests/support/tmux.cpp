@@ -24,7 +24,7 @@ std::string capture(const std::vector<std::string>& words, const std::string& st
     if (!stdinPath.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
     }
-    pid_t pid = spawnChecked(words[0], words, &actions, nullptr, nullptr, true);
+    pid_t pid = spawnChecked(words, actions, true);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
