@@ -67,7 +67,7 @@ TEST_F(WindowsConsole, ShowsChineseTextsEchoesTheLineClearsTheScreenAndSetsTheTi
     EXPECT_EQ(terminal.settings(), before);
 }
 
-TEST_F(WindowsConsole, EndsOnlyAtRWithoutAltOrCtrl) {
+TEST_F(WindowsConsole, EchoesNoKeyDuringTheWaitAndEndsAtR) {
     startCalculator();
     enterLine("40+2");
     terminal.press({"F3", "Up", "Down", "Left", "Right", "Home", "End", "IC", "M-r", "M-R", "C-r"});
