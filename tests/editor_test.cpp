@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/token.h"
 #include "console/posix/editor.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
@@ -30,8 +31,6 @@ const std::string CTRL_A = "\x01", CTRL_B = "\x02", CTRL_D = "\x04", CTRL_E = "\
 // Between two pieces: the rest of a key did not come in time.
 const std::string PAUSE = "";
 
-constexpr int32_t LINE_CAPACITY = 512;
-
 EditorCharsets* charsetsFor(const char* codeset) {
     static EditorCharsets utf8, gbkTerminal;
     static bool utf8Open = openEditorCharsets(&utf8, "UTF-8");
@@ -46,14 +45,14 @@ void appendTo(const char* bytes, size_t length, void* context) {
 
 // A line being edited, with its buffer and the bytes not yet taken.
 struct Editing {
-    char bytes[LINE_CAPACITY];
+    char bytes[MAX_LINE];
     LineEditor editor;
     std::string pending;
     EditResult result = EDIT_GOES_ON;
 
     explicit Editing(int32_t columns = 80, const char* codeset = "UTF-8") {
         memset(bytes, 'x', sizeof bytes);  // whatever was there must not count
-        startEditing(&editor, bytes, LINE_CAPACITY, columns, charsetsFor(codeset));
+        startEditing(&editor, bytes, MAX_LINE, columns, charsetsFor(codeset));
     }
 
     // One read's worth of bytes; PAUSE lets a key cut short stand alone.
@@ -75,7 +74,7 @@ struct Editing {
 
     // After the line, the buffer holds zero bytes only: every byte of it is scanned.
     bool restIsZero() const {
-        for (int32_t i = editor.line.length; i < LINE_CAPACITY; i++) {
+        for (int32_t i = editor.line.length; i < MAX_LINE; i++) {
             if (bytes[i] != 0) return false;
         }
         return true;
