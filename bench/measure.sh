@@ -15,7 +15,8 @@ bin=build/bench
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-# Instructions that callgrind counts for a command, with stdin from a file.
+# Instructions that callgrind counts for a command, with stdin from a file;
+# options for callgrind may come before the command.
 instructions() {
   local input=$1
   shift
@@ -30,9 +31,8 @@ echo "== Scanning plus evaluating one line: wall time"
 echo
 echo "== Scanning plus evaluating one line: instructions"
 for line in 0 1 2 3; do
-  count=$(valgrind --tool=callgrind --toggle-collect='scanAndEvaluate*' \
-            --callgrind-out-file="$scratch/out" "$bin/line_cost" "$line" 2>&1 |
-          sed -n 's/.*Collected : \([0-9]*\).*/\1/p')
+  # line_cost reads no stdin.
+  count=$(instructions /dev/null --toggle-collect='scanAndEvaluate*' "$bin/line_cost" "$line")
   name=$("$bin/line_cost" "$line" 2>&1)
   printf '%-50s %8s instructions\n' "$name" "$count"
 done

@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "common/token.h"
 #include "console/posix/charset.h"
 #include "console/posix/editor.h"
 #include "console/posix/keys.h"
@@ -24,8 +25,6 @@ Transcoder fromTerminal;
 EditorCharsets utf8Editing;
 EditorCharsets gbkEditing;
 iconv_t gbkChecker;
-
-constexpr int32_t LINE_CAPACITY = 512;
 
 struct Counted {
     size_t bytes;
@@ -71,7 +70,7 @@ void checkVisible(const uint8_t* data, size_t size) {
 
 // The whole line converts from GBK, as one text.
 void checkWholeGbk(const char* bytes, int32_t length) {
-    char converted[LINE_CAPACITY * 4];
+    char converted[MAX_LINE * 4];
     char* in = const_cast<char*>(bytes);
     size_t inLeft = static_cast<size_t>(length);
     char* out = converted;
@@ -82,10 +81,10 @@ void checkWholeGbk(const char* bytes, int32_t length) {
 
 void checkLine(const LineEditor* editor) {
     const LineStore* line = &editor->line;
-    if (line->length < 0 || line->length > LINE_CAPACITY - 1) abort();
+    if (line->length < 0 || line->length > MAX_LINE - 1) abort();
     if (editor->cursor < 0 || editor->cursor > line->length) abort();
-    static const char zeros[LINE_CAPACITY] = {};
-    if (memcmp(line->bytes + line->length, zeros, static_cast<size_t>(LINE_CAPACITY - line->length)) != 0) {
+    static const char zeros[MAX_LINE] = {};
+    if (memcmp(line->bytes + line->length, zeros, static_cast<size_t>(MAX_LINE - line->length)) != 0) {
         abort();
     }
     checkWholeGbk(line->bytes, line->length);
@@ -105,9 +104,9 @@ int32_t nextReadEnd(const uint8_t* data, int32_t size, int32_t end) {
 void checkEditing(EditorCharsets* charsets, const uint8_t* data, int32_t size) {
     if (size < 1) return;
     int32_t columns = 1 + data[0] % 120;
-    char bytes[LINE_CAPACITY];
+    char bytes[MAX_LINE];
     LineEditor editor;
-    startEditing(&editor, bytes, LINE_CAPACITY, columns, charsets);
+    startEditing(&editor, bytes, MAX_LINE, columns, charsets);
     int32_t start = 1;
     int32_t end = 1;
     while (start < size) {

@@ -17,6 +17,7 @@
 #include "console/posix/keys.h"
 #include "console/posix/visible.h"
 #include "support/gbk.h"
+#include "support/repeated.h"
 
 namespace {
 
@@ -232,9 +233,7 @@ ReadBack readBack(const std::string& input) {
 }
 
 TEST(ConsoleInput, TakesTheKeysOnlyFromAfterTheLine) {
-    std::string kept;
-    for (int i = 0; i < 255; i++) kept += "1+";
-    kept += "1";
+    const std::string kept = longestKeptLine();
     const struct {
         std::string input;
         ReadBack expected;

@@ -1,20 +1,17 @@
 // Editing the line in a real terminal emulator: tmux types keys at the
 // calculator in a UTF-8 pane, and the screen shows the row being edited and
 // then the line that was computed.
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "support/clock.h"
+#include "support/repeated.h"
 #include "support/tmux.h"
 
 namespace {
 
-const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
-const std::string FINISHED = u8"按R结束...";
 constexpr int PATIENCE_MS = 5000;
 
 std::vector<std::string> rowsOf(const std::string& screen) {
@@ -58,24 +55,11 @@ protected:
 
     // Waits until the row being edited shows `row`.
     bool waitForRow(const std::string& row) {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (lastRow(terminal.screen()) == row) return true;
-        }
-        return lastRow(terminal.screen()) == row;
+        return pollUntil(PATIENCE_MS, [&] { return lastRow(terminal.screen()) == row; });
     }
 
     bool waitForChild() {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (terminal.foregroundChild() != 0) return true;
-        }
-        return false;
-    }
-
-    bool waitForTheEnd() {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (terminal.foregroundChild() == 0) return true;
-        }
-        return false;
+        return pollUntil(PATIENCE_MS, [&] { return terminal.foregroundChild() != 0; });
     }
 
     bool bellRang() const {
@@ -83,10 +67,7 @@ protected:
     }
 
     bool waitForBell() const {
-        for (long long deadline = nowMs() + PATIENCE_MS; nowMs() < deadline; usleep(20 * 1000)) {
-            if (bellRang()) return true;
-        }
-        return false;
+        return pollUntil(PATIENCE_MS, [&] { return bellRang(); });
     }
 
     // Enter, the results, then R: the line computed and its value.
@@ -135,14 +116,9 @@ TEST_F(Editing, KeepsAPasteWithinTheBoundRingsTheBellAndSaysSo) {
     terminal.type("1+");
     ASSERT_TRUE(waitForRow("1+"));
     EXPECT_FALSE(bellRang());
-    std::string paste;
-    for (int i = 0; i < 299; i++) paste += "1+";
-    paste += "1+";  // 600 characters in all with the first two
-    terminal.type(paste);
+    terminal.type(repeated("1+", 300));  // a paste of 600 characters
     EXPECT_TRUE(waitForBell()) << "the bell did not ring";
-    std::string kept;
-    for (int i = 0; i < 255; i++) kept += "1+";
-    kept += "1";  // 511 bytes
+    const std::string kept = longestKeptLine();
     // The row is 100 columns wide: it shows the last 99 characters kept.
     EXPECT_TRUE(waitForRow(kept.substr(kept.size() - 99))) << terminal.screen();
     terminal.press({"Enter"});
@@ -166,8 +142,7 @@ TEST_F(Editing, EndsTheInputAtCtrlDOnAnEmptyLine) {
 
 TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
     ASSERT_NO_FATAL_FAILURE(startCalculator());
-    std::string line;
-    for (int i = 0; i < 15; i++) line += "1234567890";
+    const std::string line = repeated("1234567890", 15);
     terminal.type(line);
     EXPECT_TRUE(waitForRow(line.substr(line.size() - 99))) << terminal.screen();
     terminal.tmux({"resize-window", "-t", "test", "-x", "40"});

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/token.h"
 #include "console/posix/editor.h"
 #include "support/gbk.h"
+#include "support/repeated.h"
 
 namespace {
 
@@ -29,8 +31,6 @@ const std::string CTRL_A = "\x01", CTRL_B = "\x02", CTRL_D = "\x04", CTRL_E = "\
 // Between two pieces: the rest of a key did not come in time.
 const std::string PAUSE = "";
 
-constexpr int32_t LINE_CAPACITY = 512;
-
 EditorCharsets* charsetsFor(const char* codeset) {
     static EditorCharsets utf8, gbkTerminal;
     static bool utf8Open = openEditorCharsets(&utf8, "UTF-8");
@@ -45,14 +45,14 @@ void appendTo(const char* bytes, size_t length, void* context) {
 
 // A line being edited, with its buffer and the bytes not yet taken.
 struct Editing {
-    char bytes[LINE_CAPACITY];
+    char bytes[MAX_LINE];
     LineEditor editor;
     std::string pending;
     EditResult result = EDIT_GOES_ON;
 
     explicit Editing(int32_t columns = 80, const char* codeset = "UTF-8") {
         memset(bytes, 'x', sizeof bytes);  // whatever was there must not count
-        startEditing(&editor, bytes, LINE_CAPACITY, columns, charsetsFor(codeset));
+        startEditing(&editor, bytes, MAX_LINE, columns, charsetsFor(codeset));
     }
 
     // One read's worth of bytes; PAUSE lets a key cut short stand alone.
@@ -74,7 +74,7 @@ struct Editing {
 
     // After the line, the buffer holds zero bytes only: every byte of it is scanned.
     bool restIsZero() const {
-        for (int32_t i = editor.line.length; i < LINE_CAPACITY; i++) {
+        for (int32_t i = editor.line.length; i < MAX_LINE; i++) {
             if (bytes[i] != 0) return false;
         }
         return true;
@@ -204,8 +204,6 @@ TEST(Editor, TakesAKeyWhoseBytesArriveInSeveralReads) {
 }
 
 // The line keeps at most 511 bytes.
-std::string ones(int count) { return std::string(static_cast<size_t>(count), '1'); }
-
 TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
     struct BoundCase {
         const char* name;
@@ -214,26 +212,18 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
         bool cut;
     };
     const BoundCase cases[] = {
-        {"a two-byte character fills the last two bytes", ones(509) + u8"中", ones(509) + gbk(u8"中"),
-         false},
+        {"a two-byte character fills the last two bytes", repeated("1", 509) + u8"中",
+         repeated("1", 509) + gbk(u8"中"), false},
         {"a two-byte character with one byte left is refused, a digit still fits",
-         ones(510) + u8"中" + "2", ones(510) + "2", true},
+         repeated("1", 510) + u8"中" + "2", repeated("1", 510) + "2", true},
         {"nothing fits a full line, not even in its middle",
-         ones(511) + "2" + HOME + "3" + END, ones(511), true},
-        {"room made again takes characters again", ones(511) + "2" + BACKSPACE + BACKSPACE + u8"中",
-         ones(509) + gbk(u8"中"), true},
-        {"a paste of 600 characters", ones(600), ones(511), true},
-        {"three bytes of UTF-8 count as two of GBK", std::string() + [] {
-             std::string text;
-             for (int i = 0; i < 255; i++) text += u8"一";
-             return text;
-         }() + "5",
-         [] {
-             std::string text;
-             for (int i = 0; i < 255; i++) text += gbk(u8"一");
-             return text;
-         }() + "5",
-         false},
+         repeated("1", 511) + "2" + HOME + "3" + END, repeated("1", 511), true},
+        {"room made again takes characters again",
+         repeated("1", 511) + "2" + BACKSPACE + BACKSPACE + u8"中", repeated("1", 509) + gbk(u8"中"),
+         true},
+        {"a paste of 600 characters", repeated("1", 600), repeated("1", 511), true},
+        {"three bytes of UTF-8 count as two of GBK", repeated(u8"一", 255) + "5",
+         repeated(gbk(u8"一"), 255) + "5", false},
     };
     for (const BoundCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +243,7 @@ size_t bells(const std::string& screen) {
 
 TEST(Editor, RingsTheBellOnceForWhatDidNotFit) {
     Editing editing;
-    editing.send(ones(511) + "2" + u8"中");
+    editing.send(repeated("1", 511) + "2" + u8"中");
     std::string screen = editing.draw();
     EXPECT_EQ(bells(screen), 1u) << shownBytes(screen);
     EXPECT_EQ(bells(editing.draw()), 0u);  // drawn again, the bell is not rung again

@@ -9,6 +9,7 @@
 #include "support/calculator.h"
 #include "support/capture.h"
 #include "support/gbk.h"
+#include "support/repeated.h"
 
 namespace {
 
@@ -183,9 +184,7 @@ TEST(Evaluator, ReportsBrokenBracketsAndCarriesOn) {
 TEST(Evaluator, GivesAMultiplicationInTheLastEntryOfAFullTableTheRightOperand0) {
     // "-" and 254 times "1+" then "5*": 511 bytes and exactly 512 tokens,
     // the last of them the '*'.
-    std::string line = "-";
-    for (int i = 0; i < 254; i++) line += "1+";
-    line += "5*";
+    const std::string line = "-" + repeated("1+", 254) + "5*";
     Evaluation evaluation = evaluateLine(line);
     ASSERT_EQ(tokenCount, MAX_TOKENS);
     EXPECT_EQ(evaluation.written, "");
@@ -203,9 +202,7 @@ TEST(Evaluator, PushesNothingPastTheStackWhenItStartsPartlyFull) {
     // An evaluation without a scan before it finds the stack as it was left.
     // However full, the walk stays inside the table and keeps it cleared
     // above its top; what lies beside it (the token table) is left alone.
-    std::string line;
-    for (int i = 0; i < 255; i++) line += "1+";
-    line += "1";  // 511 tokens
+    const std::string line = longestKeptLine();  // 511 tokens
     for (int32_t filled : {1, MAX_STACK / 2, MAX_STACK - 1, MAX_STACK}) {
         SCOPED_TRACE("entries already on the stack: " + std::to_string(filled));
         const std::string scanned = evaluateLine(line).tokens;

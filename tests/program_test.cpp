@@ -10,6 +10,7 @@
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/program.h"
+#include "support/repeated.h"
 
 namespace {
 
@@ -32,13 +33,6 @@ std::string session(const std::string& notices, const std::string& echoedLine,
 
 const std::string MISS = "MISS BUG!\n";
 const std::string FINISHED = gbk("按R结束...\n");
-
-// 255 times "1+" and a 1: 511 bytes, the most a line keeps, adding up to 256.
-std::string keptOfOnePlusOne() {
-    std::string kept;
-    for (int i = 0; i < 255; i++) kept += "1+";
-    return kept + "1";
-}
 
 TEST(Program, WritesTheBannerInGbkByteForByte) {
     // Pinned independently of any converter: the banner as code page 936 bytes.
@@ -117,7 +111,7 @@ TEST(Program, IgnoresCommandLineArguments) {
 }
 
 TEST(Program, CutsALineOver511BytesAndSaysSo) {
-    const std::string kept = keptOfOnePlusOne();
+    const std::string kept = longestKeptLine();
     ASSERT_EQ(kept.size(), 511u);
 
     // The rest of the line holds an R: read as a key it would end the wait.
@@ -132,7 +126,7 @@ TEST(Program, CutsALineOver511BytesAndSaysSo) {
 }
 
 TEST(Program, DoesNotCountTheCrBeforeTheNewlineTowardTheBound) {
-    const std::string kept = keptOfOnePlusOne();
+    const std::string kept = longestKeptLine();
     ProgramRun run = runProgram(kept + "\r\nR");
     EXPECT_EQ(run.output, session("", kept, kept, "256"));
 }
@@ -205,18 +199,12 @@ TEST(Program, EndsAtEndOfInputWhileWaiting) {
 
 constexpr int BOUND_MS = 10000;
 
-std::string onePlusOne(size_t bytes) {
-    std::string line;
-    while (line.size() < bytes) line += "1+";
-    return line;
-}
-
 TEST(BadInput, CutsHugeLinesWithOrWithoutANewline) {
-    const std::string kept = keptOfOnePlusOne();
+    const std::string kept = longestKeptLine();
     const std::string expected =
         BANNER + resultsAfter(gbk("表达式过长\n"), kept, kept, "256");
     for (const std::string& input :
-         {onePlusOne(10 * 1000 * 1000) + "\nR", onePlusOne(10 * 1000), onePlusOne(512)}) {
+         {repeated("1+", 5 * 1000 * 1000) + "\nR", repeated("1+", 5 * 1000), repeated("1+", 256)}) {
         SCOPED_TRACE(input.size());
         ProgramRun run = runProgram(input, {}, BOUND_MS);
         EXPECT_EQ(run.status, 0);

@@ -10,6 +10,7 @@
 #include "support/calculator.h"
 #include "support/capture.h"
 #include "support/gbk.h"
+#include "support/repeated.h"
 
 namespace {
 
@@ -105,9 +106,7 @@ TEST(Scanner, LeavesEveryEntryAfterTheLastTokenClearAndTheStackEmpty) {
 }
 
 TEST(Scanner, KeepsTheFirstTokensOfALineThatYieldsTooMany) {
-    std::string pairs;
-    for (int i = 0; i < 255; i++) pairs += "(-";  // 765 tokens
-    setInputLine(pairs);
+    setInputLine(repeated("(-", 255));  // 765 tokens
     std::string written = captureStdout([] { scanExpression(); });
     EXPECT_EQ(written, gbk("表达式过长\n"));
     EXPECT_EQ(tokenCount, MAX_TOKENS);

@@ -1,18 +1,15 @@
 // The calculator in a real terminal emulator: tmux runs it in a pane with a
 // UTF-8 locale, types at it, and reads the screen.
 #include <signal.h>
-#include <unistd.h>
 
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/clock.h"
 #include "support/tmux.h"
 
 namespace {
-
-const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
-const std::string FINISHED = u8"按R结束...";
 
 class InTerminal : public TerminalTest {
 protected:
@@ -33,19 +30,7 @@ protected:
     // Polls for the settings to differ from those before the calculator ran:
     // it waits for keys.
     bool waitForKeyMode() {
-        for (int waited = 0; waited < 5000; waited += 20) {
-            if (terminal.settings() != before) return true;
-            usleep(20 * 1000);
-        }
-        return false;
-    }
-
-    bool waitForTheEnd() {
-        for (int waited = 0; waited < 5000; waited += 20) {
-            if (terminal.foregroundChild() == 0) return true;
-            usleep(20 * 1000);
-        }
-        return false;
+        return pollUntil(5000, [&] { return terminal.settings() != before; });
     }
 };
 

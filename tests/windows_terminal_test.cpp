@@ -2,18 +2,14 @@
 // whose console then draws on the pane in a UTF-8 locale. Typed at and read
 // as a person would; the console's own state is checked from inside by
 // console_handback.exe, run in the same way.
-#include <unistd.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/clock.h"
 #include "support/tmux.h"
 
 namespace {
-
-const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
-const std::string FINISHED = u8"按R结束...";
 
 // A cold wine takes a second or two to start a program; the bounds are generous.
 constexpr int START_MS = 30000;
@@ -56,11 +52,7 @@ protected:
     }
 
     bool waitUntilGone(const std::string& text) {
-        for (int waited = 0; waited < RUN_MS; waited += 20) {
-            if (terminal.screen().find(text) == std::string::npos) return true;
-            usleep(20 * 1000);
-        }
-        return false;
+        return pollUntil(RUN_MS, [&] { return terminal.screen().find(text) == std::string::npos; });
     }
 };
 
@@ -75,7 +67,7 @@ TEST_F(WindowsConsole, ShowsChineseTextsEchoesTheLineClearsTheScreenAndSetsTheTi
     EXPECT_EQ(terminal.settings(), before);
 }
 
-TEST_F(WindowsConsole, EndsOnlyAtRWithoutAltOrCtrl) {
+TEST_F(WindowsConsole, EchoesNoKeyDuringTheWaitAndEndsAtR) {
     startCalculator();
     enterLine("40+2");
     terminal.press({"F3", "Up", "Down", "Left", "Right", "Home", "End", "IC", "M-r", "M-R", "C-r"});

@@ -176,7 +176,7 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     }
     std::vector<std::string> words = programCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
-    session.pid = spawnChecked(words[0], words, &actions);
+    session.pid = spawnChecked(words, actions);
     posix_spawn_file_actions_destroy(&actions);
     closeFd(toProgram[0]);
     closeFd(fromProgram[1]);

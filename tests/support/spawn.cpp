@@ -9,19 +9,16 @@
 
 extern char** environ;
 
-pid_t spawnChecked(const std::string& path, const std::vector<std::string>& words,
-                   const posix_spawn_file_actions_t* actions,
-                   const posix_spawnattr_t* attributes, char* const* environment,
+pid_t spawnChecked(const std::vector<std::string>& words, const posix_spawn_file_actions_t& actions,
                    bool searchPath) {
     std::vector<std::string> copy = words;
     std::vector<char*> argv;
     for (std::string& word : copy) argv.push_back(word.data());
     argv.push_back(nullptr);
-    char* const* envp = environment != nullptr ? environment : environ;
+    const char* path = words[0].c_str();
     pid_t pid = -1;
-    int failed = searchPath
-                     ? posix_spawnp(&pid, path.c_str(), actions, attributes, argv.data(), envp)
-                     : posix_spawn(&pid, path.c_str(), actions, attributes, argv.data(), envp);
+    int failed = searchPath ? posix_spawnp(&pid, path, &actions, nullptr, argv.data(), environ)
+                            : posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
     if (failed != 0) {
         ADD_FAILURE() << "cannot start " << path << ": " << strerror(failed);
         return -1;

@@ -8,13 +8,10 @@
 #include <string>
 #include <vector>
 
-// Starts `path` with argv `words` (words[0] is the program's name), the given
-// file actions and attributes (either may be null) and environment (null:
-// the test's own). `searchPath` looks `path` up in PATH. Returns the pid, or
-// -1 after failing the test.
-pid_t spawnChecked(const std::string& path, const std::vector<std::string>& words,
-                   const posix_spawn_file_actions_t* actions = nullptr,
-                   const posix_spawnattr_t* attributes = nullptr, char* const* environment = nullptr,
+// Starts the program words[0] with argv `words`, the given file actions and
+// the test's own environment. `searchPath` looks words[0] up in PATH. Returns
+// the pid, or -1 after failing the test.
+pid_t spawnChecked(const std::vector<std::string>& words, const posix_spawn_file_actions_t& actions,
                    bool searchPath = false);
 
 // pipe2 with O_CLOEXEC; false after failing the test, both ends then -1.

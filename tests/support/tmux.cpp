@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/clock.h"
 #include "support/spawn.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::string capture(const std::vector<std::string>& words, const std::string& st
     if (!stdinPath.empty()) {
         posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinPath.c_str(), O_RDONLY, 0);
     }
-    pid_t pid = spawnChecked(words[0], words, &actions, nullptr, nullptr, true);
+    pid_t pid = spawnChecked(words, actions, true);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -73,11 +74,7 @@ void Terminal::press(const std::vector<std::string>& keys) const {
 }
 
 bool Terminal::waitFor(const std::string& text, int timeoutMs) const {
-    for (int waited = 0; waited < timeoutMs; waited += 20) {
-        if (screen().find(text) != std::string::npos) return true;
-        usleep(20 * 1000);
-    }
-    return screen().find(text) != std::string::npos;
+    return pollUntil(timeoutMs, [&] { return screen().find(text) != std::string::npos; });
 }
 
 bool Terminal::shellReceivedNothingElse(int timeoutMs) const {
@@ -116,17 +113,21 @@ void TerminalTest::SetUp() {
 
 void TerminalTest::TearDown() { stopTerminal(terminal); }
 
+bool TerminalTest::waitForTheEnd() const {
+    return pollUntil(5000, [&] { return terminal.foregroundChild() == 0; });
+}
+
 void expectBannerShown(const Terminal& terminal) {
     std::string banner = terminal.screen();
-    EXPECT_NE(banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n"
-                          u8"请输入你的表达式（要求表达式要正确）："),
-              std::string::npos)
+    EXPECT_NE(
+        banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" + PROMPT),
+        std::string::npos)
         << banner;
 }
 
 void expectResultsOnAClearedScreen(const Terminal& terminal, const std::string& results) {
     std::string screen = terminal.screen();
-    EXPECT_NE(screen.find(results + u8"按R结束..."), std::string::npos) << screen;
+    EXPECT_NE(screen.find(results + FINISHED), std::string::npos) << screen;
     EXPECT_EQ(terminal.everything().find(u8"官网"), std::string::npos)
         << "the banner is still on the screen or in the scrollback";
     EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+// The calculator's prompt for the line, and its instruction to end, as the
+// pane shows them.
+inline const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
+inline const std::string FINISHED = u8"按R结束...";
+
 struct Terminal {
     std::string socket;  // the tmux server's own socket name
     std::string tty;     // the pane's terminal device
@@ -54,6 +59,10 @@ class TerminalTest : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    // Waits until the shell runs nothing in the foreground: the program it
+    // started has ended. False after 5 s.
+    bool waitForTheEnd() const;
 
     Terminal terminal;
     std::string before;
