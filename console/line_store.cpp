@@ -2,8 +2,6 @@
 
 #include <string.h>
 
-#include "common/copy_bytes.h"
-
 LineStore startLine(char* bytes, int32_t capacity) { return LineStore{bytes, capacity, 0, false}; }
 
 void storeCharacter(LineStore* line, const char* character, size_t length) {
@@ -19,7 +17,7 @@ void storeBytes(LineStore* line, const unsigned char* bytes, int32_t count) {
     if (line->cut || count <= 0) return;
     int32_t room = line->capacity - 1 - line->length;
     int32_t stored = count < room ? count : room;
-    copyBytes(line->bytes + line->length, reinterpret_cast<const char*>(bytes), stored);
+    memcpy(line->bytes + line->length, bytes, static_cast<size_t>(stored));
     line->length += stored;
     line->cut = stored < count;
 }

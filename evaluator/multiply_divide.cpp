@@ -1,9 +1,8 @@
 #include "evaluator/multiply_divide.h"
 
-#include <stdio.h>
-
 #include "common/messages.h"
+#include "common/tables.h"
 
-void reportDivisionByZero() { fputs(NOTICE_DIVIDE_BY_ZERO, stdout); }
+void reportDivisionByZero() { recordNotice(NOTICE_DIVIDE_BY_ZERO); }
 
-void reportRemainder() { fputs(NOTICE_REMAINDER, stdout); }
+void reportRemainder() { recordNotice(NOTICE_REMAINDER); }

@@ -1,14 +1,12 @@
 #include "evaluator/reduction.h"
 
-#include <stdio.h>
-
 #include "common/messages.h"
 #include "common/tables.h"
 #include "common/wrap32.h"
 #include "evaluator/stack.h"
 
 void reportMalformed(int32_t times) {
-    for (int32_t i = 0; i < times; i++) fputs(NOTICE_MALFORMED, stdout);
+    for (int32_t i = 0; i < times; i++) recordNotice(NOTICE_MALFORMED);
 }
 
 StackCursor reduceAtEndOfInput(StackCursor cursor) {

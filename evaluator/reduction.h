@@ -21,7 +21,7 @@ struct Reduction {
     int32_t lastCombined;  // the combined value of the last window step
 };
 
-// Writes the malformed-expression notice `times` times.
+// Records the malformed-expression notice `times` times.
 void reportMalformed(int32_t times);
 
 // The window step, defined here so that both reductions, at a closing bracket

@@ -1,7 +1,6 @@
 #include "scanner/scanner.h"
 
 #include <stddef.h>
-#include <stdio.h>
 #include <string.h>
 
 #include "common/messages.h"
@@ -69,12 +68,13 @@ void clearTables() {
     tokenCount = 0;
     stackCount = 0;
     tokensDropped = false;
+    noticeCount = 0;
 }
 
 __attribute__((noinline)) void reportDroppedToken() {
     if (!tokensDropped) {
         tokensDropped = true;
-        fputs(NOTICE_TOO_LONG, stdout);
+        recordNotice(NOTICE_TOO_LONG);
     }
 }
 

@@ -8,5 +8,6 @@
 // operator or bracket, every bracket kind folded into '(' and ')', a 0 inserted
 // before a minus sign at the very start or right after an opening bracket, every
 // other byte dropped. A line that yields more than MAX_TOKENS tokens keeps the
-// first MAX_TOKENS and writes NOTICE_TOO_LONG once. Returns tokenCount.
+// first MAX_TOKENS and records NOTICE_TOO_LONG once. Starts the notice
+// record afresh. Returns tokenCount.
 int32_t scanExpression();

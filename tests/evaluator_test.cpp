@@ -7,7 +7,6 @@
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
 #include "support/calculator.h"
-#include "support/capture.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
 
@@ -209,7 +208,7 @@ TEST(Evaluator, PushesNothingPastTheStackWhenItStartsPartlyFull) {
         const int32_t scannedCount = tokenCount;
         for (int32_t i = 0; i < filled; i++) stack[i] = Token{TOKEN_NUMBER, 1, 0};
         stackCount = filled;
-        captureStdout([] { evaluateTokens(); });
+        evaluateTokens();
         ASSERT_EQ(tokenCount, scannedCount);
         ASSERT_EQ(tokenTableText(), scanned);
         ASSERT_GE(stackCount, 0);

@@ -8,7 +8,6 @@
 #include "common/tables.h"
 #include "scanner/scanner.h"
 #include "support/calculator.h"
-#include "support/capture.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
 
@@ -107,7 +106,8 @@ TEST(Scanner, LeavesEveryEntryAfterTheLastTokenClearAndTheStackEmpty) {
 
 TEST(Scanner, KeepsTheFirstTokensOfALineThatYieldsTooMany) {
     setInputLine(repeated("(-", 255));  // 765 tokens
-    std::string written = captureStdout([] { scanExpression(); });
+    scanExpression();
+    std::string written = recordedNotices();
     EXPECT_EQ(written, gbk("表达式过长\n"));
     EXPECT_EQ(tokenCount, MAX_TOKENS);
     EXPECT_EQ(tokenTableText().substr(0, 11), "( 0 - ( 0 -");
@@ -115,14 +115,16 @@ TEST(Scanner, KeepsTheFirstTokensOfALineThatYieldsTooMany) {
     // The last entry takes an opening bracket; the 0 for the '-' after it is
     // the first token dropped.
     setInputLine("(-(-" + std::string(505, '+') + "(-");
-    written = captureStdout([] { scanExpression(); });
+    scanExpression();
+    written = recordedNotices();
     EXPECT_EQ(written, gbk("表达式过长\n"));
     EXPECT_EQ(tokenCount, MAX_TOKENS);
     EXPECT_EQ(tokens[MAX_TOKENS - 1].symbol, '(');
 
     // Exactly a full table is no overflow.
     setInputLine("-" + std::string(510, '+'));
-    written = captureStdout([] { scanExpression(); });
+    scanExpression();
+    written = recordedNotices();
     EXPECT_EQ(written, "");
     EXPECT_EQ(tokenCount, MAX_TOKENS);
 }

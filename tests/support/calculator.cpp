@@ -5,7 +5,6 @@
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
 #include "scanner/scanner.h"
-#include "support/capture.h"
 
 std::string tokenTableText() {
     std::string text;
@@ -25,13 +24,18 @@ void setInputLine(const std::string& line) {
     memcpy(inputLine, line.data(), std::min(line.size(), sizeof inputLine - 1));
 }
 
+std::string recordedNotices() {
+    std::string text;
+    for (int32_t i = 0; i < noticeCount; i++) text += notices[i];
+    return text;
+}
+
 Evaluation evaluateLine(const std::string& line) {
     setInputLine(line);
     Evaluation evaluation;
-    evaluation.written = captureStdout([] {
-        scanExpression();
-        evaluateTokens();
-    });
+    scanExpression();
+    evaluateTokens();
+    evaluation.written = recordedNotices();
     evaluation.tokens = tokenTableText();
     evaluation.result = result;
     return evaluation;

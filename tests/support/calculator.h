@@ -13,9 +13,12 @@ std::string tokenTableText();
 // rest of the buffer zero.
 void setInputLine(const std::string& line);
 
+// The notice record's texts, in order, as the front end writes them.
+std::string recordedNotices();
+
 struct Evaluation {
     std::string tokens;   // as tokenTableText gives it
-    std::string written;  // every notice, in order, as GBK bytes
+    std::string written;  // every notice recorded, in order, as GBK bytes
     int32_t result;
 };
 
