@@ -235,6 +235,22 @@ TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
     }
 }
 
+TEST(TerminalBytes, SaysWhyOnAStderrThatIsTheTerminal) {
+    // A piped line, stdout a full disk: the terminal is stderr alone, and
+    // gets the one line in its own character set.
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.stdinIsPipe = true;
+    setup.piped = "1+1\nR";
+    setup.output = Output::FILE;
+    setup.outputPath = "/dev/full";
+    setup.errorsToTerminal = true;
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "kestrune: cannot write the output: No space left on device\n");
+    EXPECT_TRUE(run.settingsRestored);
+}
+
 TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
     // The settings belong to the foreground job: not one tcsetattr, not even
     // a "restore". The read from the background fails (SIGTTIN ignored),

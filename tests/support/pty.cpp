@@ -174,8 +174,8 @@ int openOutput(const TerminalSetup& setup, Terminal& other) {
     if (tty < 0) _exit(LEADER_COULD_NOT_START);
     dup2(tty, STDOUT_FILENO);
     dup2(setup.stdinIsPipe ? stdinPipe : tty, STDIN_FILENO);
+    dup2(setup.errorsToTerminal ? tty : errors, STDERR_FILENO);
     close(tty);
-    dup2(errors, STDERR_FILENO);
     signal(SIGPIPE, SIG_DFL);  // as a shell starts a job, whatever the test ignores
     for (int signalNumber : setup.ignoredSignals) signal(signalNumber, SIG_IGN);
     if (setup.inBackground) signal(SIGTTIN, SIG_IGN);

@@ -22,7 +22,7 @@ struct TerminalRun {
     int status;             // exit status, 128 plus a signal, or one of the above
     bool settingsRestored;  // the terminal's settings at the end are those at the start
     int settingsChanges;    // how often the settings were set, when watched
-    std::string errors;     // everything the program wrote to stderr
+    std::string errors;     // everything the program wrote to stderr, unless the terminal got it
 };
 
 // Where the program's stdout goes when it is not the terminal it reads.
@@ -48,6 +48,7 @@ struct TerminalSetup {
     std::string outputPath;
     // With OTHER_TERMINAL: hung up once the program waits for keys, before `keys`.
     bool hangUpOutputBeforeKeys = false;
+    bool errorsToTerminal = false;  // stderr the terminal too, not a pipe of the test's
     // Counts every setting of the terminal's settings (packet mode with
     // EXTPROC); the terminal then reads no line, so type nothing.
     bool watchesSettings = false;
