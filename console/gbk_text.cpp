@@ -4,9 +4,6 @@ namespace {
 
 bool isDigit(unsigned char byte) { return inRange(byte, '0', '9'); }
 
-// What a character measures when its bytes run out before it is complete.
-int32_t cutShort(int32_t available, bool moreMayCome) { return moreMayCome ? 0 : available; }
-
 void emitVisibly(const unsigned char* character, int32_t length, EmitBytes emit, void* context) {
     unsigned char first = character[0];
     if (length == 1 && isControlByte(first)) {

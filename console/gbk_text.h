@@ -21,6 +21,10 @@ inline bool isGbkLead(unsigned char byte) { return inRange(byte, 0x81, 0xfe); }
 // The second byte of a character of two.
 inline bool isGbkTrail(unsigned char byte) { return inRange(byte, 0x40, 0xfe) && byte != DEL; }
 
+// What a character or a key measures when its bytes run out before it is
+// complete: 0 (wait) while more may come, and all of them once none can.
+inline int32_t cutShort(int32_t available, bool moreMayCome) { return moreMayCome ? 0 : available; }
+
 // How many of the `available` bytes make up the first GBK character: two for
 // GBK's own, four for GB18030's (digit second and fourth bytes). Returns 0
 // while the character could still grow and moreMayCome. A lead byte followed

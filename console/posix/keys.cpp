@@ -11,9 +11,6 @@ bool isSequenceParameter(unsigned char byte) { return inRange(byte, 0x30, 0x3f);
 bool isSequenceIntermediate(unsigned char byte) { return inRange(byte, 0x20, 0x2f); }
 bool isSequenceFinal(unsigned char byte) { return inRange(byte, 0x40, 0x7e); }
 
-// What a key measures when its bytes run out before it is complete.
-int32_t cutShort(int32_t available, bool moreMayCome) { return moreMayCome ? 0 : available; }
-
 int32_t utf8CharacterLength(const unsigned char* bytes, int32_t available, bool moreMayCome) {
     unsigned char lead = bytes[0];
     int32_t length = inRange(lead, 0xc2, 0xdf)   ? 2
