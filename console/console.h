@@ -1,7 +1,8 @@
 // The console layer: everything the calculator knows about its terminal. The
-// rest of the program writes GBK bytes to stdout, with stdio or with
-// writeConsoleText, and reads through the functions below; nothing else
-// touches the terminal.
+// rest of the program hands GBK text to writeConsoleText and
+// writeConsoleError, which are the only ways text leaves the program, and
+// reads through the functions below; nothing else touches the terminal or
+// the standard streams.
 //
 // Control sequences it writes on POSIX, only when stdout is a terminal (a
 // Windows console is cleared and titled through the console API instead):
@@ -43,16 +44,27 @@ constexpr int32_t KEY_OTHER = 0x100;
 // stdin is not a terminal, each byte is one key.
 int32_t readConsoleKey();
 
-// Writes `length` bytes of GBK text to stdout as one piece: after everything
-// written to stdout with stdio before it, and out of the program's hands when
-// it returns (nothing of it, nor of what stdio held, is left in a buffer). A
-// pipe or a file receives exactly these bytes, with one write where the system
-// takes them all at once; a terminal gets them as it gets every text. A
-// reader that went away is no error: the text is then lost quietly.
+// Writes `length` bytes of GBK text to stdout, out of the program's hands
+// when it returns. A pipe or a file receives exactly these bytes, with one
+// write where the system takes them all at once; a terminal or a console gets
+// them in its own character set, with control bytes shown in caret notation.
+// A write that fails ends the program once the console is handed back: when
+// the reader went away, quietly (by SIGPIPE on POSIX, where SIGPIPE was not
+// ignored from the start; otherwise with status 1); on any other failure
+// (a full disk, a closed stdout) with the reason in one line on stderr and
+// status 1.
 void writeConsoleText(const char* text, int32_t length);
 
-// Clears the console and its scrollback and moves the cursor home.
+// As writeConsoleText, to stderr: converted and shown in caret notation on a
+// terminal, the GBK bytes as they are anywhere else. A write that fails is
+// ignored: there is nowhere left to say so.
+void writeConsoleError(const char* text, int32_t length);
+
+// Clears the console and its scrollback and moves the cursor home. This and
+// the title act on the console, so they are not shown in caret notation; a
+// failed write ends the program as in writeConsoleText.
 void clearConsole();
 
-// Sets the console window's title; title is GBK, as every text is.
+// Sets the console window's title; title is GBK, as every text is. The title
+// it replaces is put back at the end, where it could be read.
 void setConsoleTitle(const char* title);

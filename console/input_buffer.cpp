@@ -7,18 +7,11 @@
 namespace {
 
 constexpr int32_t INPUT_CHUNK = 4096;
-constexpr int32_t END_OF_INPUT = -1;
 
 unsigned char pending[INPUT_CHUNK];
 int32_t pendingStart;
 int32_t pendingEnd;
 bool inputEnded;
-
-// The next byte of stdin (0 to 255), or END_OF_INPUT.
-int32_t nextByte() {
-    if (pendingInputCount() <= 0 && !readMoreInput()) return END_OF_INPUT;
-    return pending[pendingStart++];
-}
 
 }  // namespace
 
@@ -96,6 +89,6 @@ void readLineBytes(LineStore* line, StoreLineByte store) {
 void readUnconvertedLine(LineStore* line) { readLineInPieces(line, storeBytes); }
 
 int32_t readByteKey() {
-    int32_t byte = nextByte();
-    return byte == END_OF_INPUT ? KEY_END_OF_INPUT : byte;
+    if (pendingInputCount() <= 0 && !readMoreInput()) return KEY_END_OF_INPUT;
+    return pending[pendingStart++];
 }

@@ -14,7 +14,7 @@
 #include "console/posix/charset.h"
 #include "console/posix/editor.h"
 #include "console/posix/keys.h"
-#include "console/posix/visible.h"
+#include "console/gbk_text.h"
 
 namespace {
 

@@ -15,7 +15,6 @@
 #include "console/line_store.h"
 #include "console/posix/charset.h"
 #include "console/posix/keys.h"
-#include "console/posix/visible.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
 
@@ -169,37 +168,6 @@ TEST(Charset, PutsOneQuestionMarkForEachCharacterItCannotConvert) {
     for (const ConversionCase& c : cases) {
         SCOPED_TRACE(shownBytes(c.in) + " from " + c.from + " to " + c.to);
         EXPECT_EQ(convertPieces(c.from, c.to, {c.in}), c.out);
-    }
-}
-
-std::string shownVisibly(const std::vector<std::string>& pieces) {
-    VisibleText text = {};
-    std::string out;
-    for (const std::string& piece : pieces) showVisibly(&text, piece.data(), piece.size(), append, &out);
-    return out;
-}
-
-TEST(Visible, ShowsControlBytesInCaretNotationAndKeepsCharactersWhole) {
-    struct VisibleCase {
-        std::string in;
-        std::string out;
-    };
-    const VisibleCase cases[] = {
-        {"1+2\n", "1+2\n"},
-        {"a\x1b]2;x\x07" "b", "a^[]2;x^Gb"},
-        {std::string("\x00\x01\t\r\x1f\x7f", 6), "^@^A^I^M^_^?"},
-        {gbk(u8"一二") + "\n", gbk(u8"一二") + "\n"},
-        {"\x81\x30\x81\x30", "\x81\x30\x81\x30"},  // a four-byte GB18030 character
-        {"\x81\x1b[6n", "?^[[6n"},  // a lead byte that begins no character
-        {"\x81\n", "?\n"},
-        {"\x80\xff", "\x80\xff"},  // not characters of GBK, but no lead bytes either
-    };
-    for (const VisibleCase& c : cases) {
-        SCOPED_TRACE(shownBytes(c.in));
-        EXPECT_EQ(shownBytes(shownVisibly({c.in})), shownBytes(c.out));
-        for (size_t cut = 0; cut <= c.in.size(); cut++) {
-            EXPECT_EQ(shownVisibly({c.in.substr(0, cut), c.in.substr(cut)}), c.out) << cut;
-        }
     }
 }
 

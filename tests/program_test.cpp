@@ -1,5 +1,6 @@
 // The built program end to end, stdin and stdout as pipes: whole outputs,
 // compared byte for byte as GBK.
+#include <signal.h>
 #include <unistd.h>
 
 #include <random>
@@ -255,22 +256,79 @@ TEST(BadInput, RunsWithNoStdinAtAll) {
     EXPECT_EQ(program.received, session(MISS, "", "", "0"));
 }
 
-TEST(BadInput, EndsQuietlyWhenItsReaderGoesAway) {
-    Session program = startProgram();
-    close(program.output);  // nobody reads what it writes
-    program.output = -1;
-    sendInput(program, "1+1\nR");
-    closeInput(program);
-    EXPECT_EQ(finish(program, BOUND_MS), 0);
+// --- Failed output: a write that fails is never taken for success.
+
+// How stdout fails, and what each platform's program does then. A reader
+// that goes away ends a POSIX filter by SIGPIPE and says nothing; the Windows
+// program has no such signal and ends with status 1, also saying nothing.
+struct FailedOutputCase {
+    std::string name;
+    Plumbing plumbing;
+    std::string closeReaderAfter;  // once this much is read, the reader goes away
+    int status;                    // of the Linux program
+    int windowsStatus;
+    std::string errors;  // what it says on stderr
+};
+
+const std::string CANNOT_WRITE = "kestrune: cannot write the output: ";
+constexpr int KILLED_BY_SIGPIPE = 128 + SIGPIPE;
+
+Plumbing outputTo(const std::string& path) {
+    Plumbing plumbing;
+    plumbing.outputPath = path;
+    return plumbing;
 }
 
-TEST(BadInput, EndsQuietlyWhenStdoutIsFull) {
+Plumbing withoutStdout() {
     Plumbing plumbing;
-    plumbing.outputPath = "/dev/full";
-    Session program = startProgram({}, plumbing);
-    sendInput(program, "1+1\nR");
-    closeInput(program);
-    EXPECT_EQ(finish(program, BOUND_MS), 0);
+    plumbing.withoutStdout = true;
+    return plumbing;
+}
+
+Plumbing readerGoneAtStart(bool brokenPipesIgnored) {
+    Plumbing plumbing;
+    plumbing.readerGoneAtStart = true;
+    plumbing.brokenPipesIgnored = brokenPipesIgnored;
+    return plumbing;
+}
+
+TEST(FailedOutput, EndsWithTheStatusAndTheWordsOfEachPlatform) {
+    const FailedOutputCase cases[] = {
+        {"a full disk", outputTo("/dev/full"), "", 1, 1, CANNOT_WRITE + "No space left on device\n"},
+        {"a closed stdout", withoutStdout(), "", 1, 1, CANNOT_WRITE + "Bad file descriptor\n"},
+        {"reader gone before the first write", readerGoneAtStart(false), "", KILLED_BY_SIGPIPE, 1, ""},
+        // Started with SIGPIPE ignored, it must stay ignored: no signal to end by.
+        {"reader gone, SIGPIPE ignored from the start", readerGoneAtStart(true), "", 1, 1, ""},
+        {"reader gone while the line is awaited", Plumbing(), BANNER, KILLED_BY_SIGPIPE, 1, ""},
+        // Everything was read: nothing written is lost, and nothing more is written.
+        {"reader gone during the wait for R", Plumbing(), FINISHED, 0, 0, ""},
+    };
+    for (const FailedOutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session program = startProgram({}, c.plumbing);
+        if (!c.closeReaderAfter.empty()) {
+            // The line comes only once the reader has gone, so that its
+            // results meet no reader.
+            if (c.closeReaderAfter == FINISHED) {
+                ASSERT_TRUE(sendInput(program, "1+1\n"));
+            }
+            ASSERT_TRUE(readUntil(program, c.closeReaderAfter, 5000));
+            closeOutput(program);
+        }
+        sendInput(program, "1+1\nR");
+        closeInput(program);
+        EXPECT_EQ(finish(program, BOUND_MS), testsWindowsProgram() ? c.windowsStatus : c.status);
+        EXPECT_EQ(program.said, c.errors);
+    }
+}
+
+TEST(FailedOutput, SaysNothingOnStderrWhenEveryWriteSucceeds) {
+    for (const char* input : {"1+1\nR", "7/0\nR", ""}) {
+        SCOPED_TRACE(input);
+        ProgramRun run = runProgram(input);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.errors, "");
+    }
 }
 
 }  // namespace

@@ -191,6 +191,66 @@ TEST(TerminalBytes, LeavesSignalsIgnoredAtStartIgnored) {
     }
 }
 
+TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
+    const std::string cannotWrite = "kestrune: cannot write the output: ";
+    struct FailedOutputCase {
+        std::string name;
+        Output output;
+        std::string outputPath;
+        bool hangUpBeforeKeys;
+        std::string typed;
+        std::string keys;
+        int status;
+        std::string errors;
+        std::string shown;  // what the program's stdout received, if it is read
+    };
+    const FailedOutputCase cases[] = {
+        {"a full disk", Output::FILE, "/dev/full", false, "", "", 1,
+         cannotWrite + "No space left on device\n", ""},
+        {"a pipe whose reader has gone", Output::PIPE_WITHOUT_READER, "", false, "", "", 128 + SIGPIPE,
+         "", ""},
+        // Both terminals: the keys are read one by one from the start, so
+        // the settings are changed when the first write fails.
+        {"a terminal hung up before the start", Output::HUNG_UP_TERMINAL, "", false, "", "", 1,
+         cannotWrite + "Input/output error\n", ""},
+        // Only the title's restoring is left to write at the end, and it fails.
+        {"a terminal hung up during the wait for R", Output::OTHER_TERMINAL, "", true, "1+1\n", "R", 1,
+         cannotWrite + "Input/output error\n",
+         BANNER + edited("1+1") + CLEAR + TITLE + results("1+1", "1+1", "2")},
+    };
+    for (const FailedOutputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.output = c.output;
+        setup.outputPath = c.outputPath;
+        setup.hangUpOutputBeforeKeys = c.hangUpBeforeKeys;
+        setup.typed = c.typed;
+        setup.keys = c.keys;
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_TRUE(run.settingsRestored);
+        EXPECT_EQ(run.output, c.shown);
+    }
+}
+
+TEST(TerminalBytes, SaysWhyOnAStderrThatIsTheTerminal) {
+    // A piped line, stdout a full disk: the terminal is stderr alone, and
+    // gets the one line in its own character set.
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.stdinIsPipe = true;
+    setup.piped = "1+1\nR";
+    setup.output = Output::FILE;
+    setup.outputPath = "/dev/full";
+    setup.errorsToTerminal = true;
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "kestrune: cannot write the output: No space left on device\n");
+    EXPECT_TRUE(run.settingsRestored);
+}
+
 TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
     // The settings belong to the foreground job: not one tcsetattr, not even
     // a "restore". The read from the background fails (SIGTTIN ignored),

@@ -65,6 +65,8 @@ TEST_F(WindowsConsole, ShowsChineseTextsEchoesTheLineClearsTheScreenAndSetsTheTi
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
+    // wine's console tells no title to save, so the program's stays.
+    EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
 }
 
 TEST_F(WindowsConsole, EchoesNoKeyDuringTheWaitAndEndsAtR) {

@@ -7,6 +7,8 @@
 #include <iconv.h>
 #include <stddef.h>
 
+#include "console/gbk_text.h"
+
 constexpr char PROGRAM_CHARSET[] = "GBK";
 
 enum Charset {
@@ -20,9 +22,6 @@ enum Charset {
 const char* setLocaleFromEnvironment();
 
 Charset classifyCodeset(const char* codeset);
-
-// Receives one converted character.
-using EmitBytes = void (*)(const char* bytes, size_t length, void* context);
 
 // Converts a stream of text a character at a time, through UTF-32. A character
 // split across two calls is held until its last byte arrives; a byte sequence

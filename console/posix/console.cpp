@@ -1,22 +1,20 @@
-// The console's output side, and starting the console. The program writes
-// GBK with stdio and writeConsoleText; on a terminal, stdout is replaced by a
-// stream that shows control bytes visibly and speaks the terminal's character
-// set, so that the program never knows. Pipes and files get the program's
-// bytes unchanged.
+// The console's output side, and starting the console. Every text leaves the
+// program through writeConsoleText (stdout) or writeConsoleError (stderr). A
+// pipe or a file gets the program's GBK bytes as they are; a terminal gets
+// them with control bytes in caret notation and in its own character set.
 #include "console/console.h"
 
-#include <signal.h>
-#include <stdio.h>
+#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
+#include "console/gbk_text.h"
 #include "console/posix/charset.h"
 #include "console/posix/edited_line.h"
 #include "console/posix/input.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
-#include "console/posix/visible.h"
 
 namespace {
 
@@ -40,35 +38,60 @@ enum OutputForm {
     OUTPUT_ASCII_ONLY,  // iconv cannot: ASCII as it is, every other character '?'
 };
 
-OutputForm outputForm = OUTPUT_AS_IT_IS;
+// One of the program's two ways out, stdout or stderr. A terminal's text is
+// cut into characters and converted as a stream, so a character split across
+// two writes is held between them.
+struct Door {
+    int fd;
+    bool started;     // whether the door knows what fd is
+    bool isTerminal;
+    OutputForm form;
+    Transcoder transcoder;
+    VisibleText visible;
+};
 
-// Text for a terminal goes through stdout, and its conversion if it has one;
-// a pipe or a file is written directly.
-bool writesTerminal;
+Door standardOutput = {STDOUT_FILENO, false, false, OUTPUT_AS_IT_IS, {}, {}};
+Door standardError = {STDERR_FILENO, false, false, OUTPUT_AS_IT_IS, {}, {}};
 
-Transcoder outputTranscoder;
-VisibleText visibleOutput;
+// Bytes on their way to a terminal, gathered so that a text goes out in few
+// writes. No piece handed to collect is longer than a character converted.
+struct Outgoing {
+    Door* door;
+    char bytes[1024];
+    size_t length;
+    int error;  // of the first write that failed; nothing is written after it
+};
 
-// stdio's buffer for a stdout that is no terminal, where notices wait until
-// writeConsoleText flushes them. Given here, so that the first notice does not
-// set up the heap only to allocate it.
-char pipeBuffer[BUFSIZ];
+void flushOutgoing(Outgoing* outgoing) {
+    if (outgoing->error == 0) {
+        outgoing->error = writeAll(outgoing->door->fd, outgoing->bytes, outgoing->length);
+    }
+    outgoing->length = 0;
+}
+
+void collect(const char* bytes, size_t length, void* context) {
+    Outgoing* outgoing = static_cast<Outgoing*>(context);
+    if (outgoing->length + length > sizeof outgoing->bytes) flushOutgoing(outgoing);
+    memcpy(outgoing->bytes + outgoing->length, bytes, length);
+    outgoing->length += length;
+}
 
 // Any byte but ASCII would be read by the terminal in a character set it is
 // not; a byte from 0x80 to 0x9F could even be a control of its own.
 void collectAsAscii(const char* character, size_t length, void* context) {
     bool ascii = length == 1 && static_cast<unsigned char>(character[0]) < 0x80;
-    collectForTerminal(ascii ? character : "?", 1, context);
+    collect(ascii ? character : "?", 1, context);
 }
 
 // One whole GBK character, in the terminal's character set.
 void emitToTerminal(const char* character, size_t length, void* context) {
-    switch (outputForm) {
+    Door* door = static_cast<Outgoing*>(context)->door;
+    switch (door->form) {
         case OUTPUT_AS_IT_IS:
-            collectForTerminal(character, length, context);
+            collect(character, length, context);
             return;
         case OUTPUT_CONVERTED:
-            transcode(&outputTranscoder, character, length, collectForTerminal, context);
+            transcode(&door->transcoder, character, length, collect, context);
             return;
         case OUTPUT_ASCII_ONLY:
             collectAsAscii(character, length, context);
@@ -76,43 +99,46 @@ void emitToTerminal(const char* character, size_t length, void* context) {
     }
 }
 
-ssize_t writeVisibly(void*, const char* bytes, size_t length) {
-    TerminalChunk chunk = {};
-    showVisibly(&visibleOutput, bytes, length, emitToTerminal, &chunk);
-    flushTerminalChunk(&chunk);
-    return static_cast<ssize_t>(length);
-}
-
-// The console's own control sequences act, so they bypass the visible
-// filter; whatever stdio holds goes out first, to keep the order.
-void sendControl(const char* sequence) {
-    fflush(stdout);
-    TerminalChunk chunk = {};
-    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sequence);
-    int32_t length = static_cast<int32_t>(strlen(sequence));
-    for (int32_t i = 0; i < length;) {
-        int32_t character = measureCharacter(bytes + i, length - i, CHARSET_GBK, false);
-        emitToTerminal(sequence + i, static_cast<size_t>(character), &chunk);
-        i += character;
-    }
-    flushTerminalChunk(&chunk);
-}
-
-OutputForm outputFormFor(const char* codeset) {
+OutputForm outputFormFor(Door* door, const char* codeset) {
     if (classifyCodeset(codeset) == CHARSET_GBK) return OUTPUT_AS_IT_IS;
-    if (openTranscoder(&outputTranscoder, PROGRAM_CHARSET, codeset)) return OUTPUT_CONVERTED;
+    if (openTranscoder(&door->transcoder, PROGRAM_CHARSET, codeset)) return OUTPUT_CONVERTED;
     return OUTPUT_ASCII_ONLY;
 }
 
-// glibc lets a program assign its standard streams; stdio then buffers as for
-// any terminal, a line at a time.
-void replaceStdout() {
-    cookie_io_functions_t functions = {};
-    functions.write = writeVisibly;
-    FILE* visible = fopencookie(nullptr, "w", functions);
-    if (visible == nullptr) return;
-    setvbuf(visible, nullptr, _IOLBF, BUFSIZ);
-    stdout = visible;
+void startDoor(Door* door, bool isTerminal, const char* codeset) {
+    door->started = true;
+    door->isTerminal = isTerminal;
+    if (isTerminal) door->form = outputFormFor(door, codeset);
+}
+
+// Text for a terminal, made visible and converted; the error of the write
+// that failed, or 0.
+int showOnTerminal(Door* door, const char* text, size_t length) {
+    Outgoing outgoing = {door, {}, 0, 0};
+    showVisibly(&door->visible, text, length, emitToTerminal, &outgoing);
+    flushOutgoing(&outgoing);
+    return outgoing.error;
+}
+
+int writeThroughDoor(Door* door, const char* text, int32_t length) {
+    if (length <= 0) return 0;
+    if (door->isTerminal) return showOnTerminal(door, text, static_cast<size_t>(length));
+    return writeAll(door->fd, text, static_cast<size_t>(length));
+}
+
+// The console's own control sequences act, so they bypass the visible filter;
+// the title in them is GBK like every text and is converted with them.
+void sendControl(const char* sequence) {
+    Outgoing outgoing = {&standardOutput, {}, 0, 0};
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sequence);
+    int32_t length = static_cast<int32_t>(strlen(sequence));
+    for (int32_t i = 0; i < length;) {
+        int32_t character = measureGbkCharacter(bytes + i, length - i, false);
+        emitToTerminal(sequence + i, static_cast<size_t>(character), &outgoing);
+        i += character;
+    }
+    flushOutgoing(&outgoing);
+    if (outgoing.error != 0) endForFailedOutput(outgoing.error);
 }
 
 bool hasNoTitle(const char* term) {
@@ -123,40 +149,27 @@ bool hasNoTitle(const char* term) {
     return false;
 }
 
-void startTerminalOutput(const char* codeset) {
+void chooseControlSequences() {
     const char* term = getenv("TERM");
     sendsControlSequences = term == nullptr || strcmp(term, "dumb") != 0;
     setsTitle = sendsControlSequences && (term == nullptr || !hasNoTitle(term));
-    outputForm = outputFormFor(codeset);
-    replaceStdout();
 }
-
-// Whether stdio holds bytes for stdout that it has not written yet. glibc's
-// FILE shows it without a call: its write pointer has moved past the start of
-// its buffer. Asking this way spares the pipe path a first call to fflush (the
-// loader's lazy binding of it costs more than the flush) when no notice was
-// written.
-bool stdoutHoldsBytes() { return stdout->_IO_write_ptr != stdout->_IO_write_base; }
 
 }  // namespace
 
 void startConsole() {
-    // A reader that goes away must not kill the program: writes then fail
-    // quietly and the program still ends with status 0.
-    signal(SIGPIPE, SIG_IGN);
+    ignoreBrokenPipes();
     bool inputIsTerminal = isatty(STDIN_FILENO);
     bool outputIsTerminal = isatty(STDOUT_FILENO);
-    writesTerminal = outputIsTerminal;
-    if (!outputIsTerminal) setvbuf(stdout, pipeBuffer, _IOFBF, sizeof pipeBuffer);
     // Pipes and files get the program's bytes as they are: no locale, no iconv.
-    if (inputIsTerminal || outputIsTerminal) {
-        const char* codeset = setLocaleFromEnvironment();
-        if (outputIsTerminal) startTerminalOutput(codeset);
-        if (inputIsTerminal) startTerminalInput(codeset);
-        // A dumb terminal keeps its own canonical mode: it may not know the
-        // editor's control sequences.
-        if (inputIsTerminal && outputIsTerminal && sendsControlSequences) startLineEditor(codeset);
-    }
+    const char* codeset = nullptr;
+    if (inputIsTerminal || outputIsTerminal) codeset = setLocaleFromEnvironment();
+    startDoor(&standardOutput, outputIsTerminal, codeset);
+    if (outputIsTerminal) chooseControlSequences();
+    if (inputIsTerminal) startTerminalInput(codeset);
+    // A dumb terminal keeps its own canonical mode: it may not know the
+    // editor's control sequences.
+    if (inputIsTerminal && outputIsTerminal && sendsControlSequences) startLineEditor(codeset);
     if (inputIsTerminal) takeTerminal();
     // Keys typed before the prompt is out must reach the editor as they were
     // sent: in canonical mode the terminal would already act on Backspace or
@@ -165,25 +178,27 @@ void startConsole() {
 }
 
 void writeConsoleText(const char* text, int32_t length) {
-    if (length <= 0) return;
-    if (writesTerminal) {
-        fwrite(text, 1, static_cast<size_t>(length), stdout);
-        fflush(stdout);
-        return;
+    int error = writeThroughDoor(&standardOutput, text, length);
+    if (error != 0) endForFailedOutput(error);
+}
+
+// stderr is looked at only once something is to be said on it, so that a run
+// that says nothing there costs nothing for it.
+void writeConsoleError(const char* text, int32_t length) {
+    if (!standardError.started) {
+        bool isTerminal = isatty(STDERR_FILENO);
+        startDoor(&standardError, isTerminal, isTerminal ? setLocaleFromEnvironment() : nullptr);
     }
-    if (stdoutHoldsBytes()) fflush(stdout);  // what stdio holds was written first
-    writeAllToStdout(text, static_cast<size_t>(length));
+    writeThroughDoor(&standardError, text, length);  // nowhere left to say that this failed
 }
 
 void clearConsole() {
     if (sendsControlSequences) sendControl(CLEAR_SCREEN);
 }
 
-// The title is GBK like every text and is converted with them. The title it
-// replaces is saved first and comes back at the end.
+// The title it replaces is saved first and comes back at the end.
 void setConsoleTitle(const char* title) {
     if (!setsTitle) return;
-    fflush(stdout);
     saveTitle();
     sendControl(TITLE_START);
     sendControl(title);

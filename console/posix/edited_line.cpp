@@ -6,7 +6,6 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -18,7 +17,6 @@
 namespace {
 
 constexpr int32_t DEFAULT_COLUMNS = 80;  // for a terminal that does not tell its width
-constexpr int WAIT_FOREVER = -1;
 
 bool editorReady;
 EditorCharsets charsets;
@@ -107,7 +105,6 @@ bool startLineEditor(const char* codeset) {
 bool lineEditorIsReady() { return editorReady && inForeground(); }
 
 bool readEditedLine(char* bytes, int32_t capacity) {
-    fflush(stdout);  // the banner and the prompt come before the row they ask for
     enterKeyMode();
     struct sigaction previousResize;
     setResizeHandler(&previousResize);

@@ -4,13 +4,11 @@
 #include <string.h>
 #include <wchar.h>
 
-#include "console/gbk_bytes.h"
+#include "console/gbk_text.h"
 #include "console/posix/keys.h"
 
 namespace {
 
-constexpr unsigned char ESC = 0x1b;
-constexpr unsigned char DEL = 0x7f;
 constexpr uint32_t CJK_IDEOGRAPH = 0x4e00;  // 一, two columns wherever widths are known
 constexpr size_t UTF32_WIDTH = 4;
 constexpr size_t MOST_BYTES_PER_CHARACTER = 16;
@@ -32,10 +30,6 @@ enum Action {
     ACTION_END_OF_INPUT,
     ACTION_REDRAW,
 };
-
-bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
-    return byte >= low && byte <= high;
-}
 
 unsigned char control(char letter) { return static_cast<unsigned char>(letter - '@'); }
 
@@ -412,7 +406,7 @@ bool openEditorCharsets(EditorCharsets* charsets, const char* codeset) {
 
 void startEditing(LineEditor* editor, char* bytes, int32_t capacity, int32_t columns,
                   EditorCharsets* charsets) {
-    if (capacity > EDITOR_CAPACITY) capacity = EDITOR_CAPACITY;
+    if (capacity > MAX_LINE) capacity = MAX_LINE;
     memset(bytes, 0, static_cast<size_t>(capacity));
     editor->line = startLine(bytes, capacity);
     editor->cursor = 0;

@@ -28,6 +28,7 @@
 #include <locale.h>
 #include <stdint.h>
 
+#include "common/token.h"
 #include "console/line_store.h"
 #include "console/posix/charset.h"
 
@@ -50,15 +51,11 @@ enum EditResult {
     EDIT_INPUT_ENDED,  // Ctrl-D on an empty line: end of input
 };
 
-// The longest buffer the editor fills, its terminating zero included: a
-// larger capacity is taken as this one.
-constexpr int32_t EDITOR_CAPACITY = 512;
-
 // A line being edited. The cursor and the first character shown are byte
 // offsets into the line, always at the start of a character.
 struct LineEditor {
     LineStore line;  // cut once a character did not fit
-    unsigned char widths[EDITOR_CAPACITY];  // columns of the character starting at each byte
+    unsigned char widths[MAX_LINE];  // columns of the character starting at each byte
     int32_t cursor;
     int32_t firstShown;
     int32_t columns;  // the terminal's width
@@ -67,6 +64,7 @@ struct LineEditor {
     EditorCharsets* charsets;
 };
 
+// A capacity larger than MAX_LINE, the longest line, is taken as MAX_LINE.
 void startEditing(LineEditor* editor, char* bytes, int32_t capacity, int32_t columns,
                   EditorCharsets* charsets);
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "console/console.h"
+#include "console/gbk_text.h"
 #include "console/input_buffer.h"
 #include "console/line_store.h"
 #include "console/posix/charset.h"
@@ -29,8 +30,6 @@ Transcoder lineTranscoder;
 // character still being typed.
 bool storesWholeGbk() { return readsTerminal && terminalCharset == CHARSET_GBK; }
 HeldGbk typedCharacter;
-
-constexpr int WAIT_FOREVER = -1;
 
 // Waits at most timeoutMs (or as long as it takes) for stdin to be readable;
 // false when it did not become so.

@@ -2,24 +2,14 @@
 
 #include <wchar.h>
 
-#include "console/gbk_bytes.h"
+#include "console/gbk_text.h"
 
 namespace {
 
-constexpr unsigned char ESC = 0x1b;
-
-bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
-    return byte >= low && byte <= high;
-}
-
 bool isUtf8Continuation(unsigned char byte) { return inRange(byte, 0x80, 0xbf); }
-bool isDigit(unsigned char byte) { return inRange(byte, '0', '9'); }
 bool isSequenceParameter(unsigned char byte) { return inRange(byte, 0x30, 0x3f); }
 bool isSequenceIntermediate(unsigned char byte) { return inRange(byte, 0x20, 0x2f); }
 bool isSequenceFinal(unsigned char byte) { return inRange(byte, 0x40, 0x7e); }
-
-// What a key measures when its bytes run out before it is complete.
-int32_t cutShort(int32_t available, bool moreMayCome) { return moreMayCome ? 0 : available; }
 
 int32_t utf8CharacterLength(const unsigned char* bytes, int32_t available, bool moreMayCome) {
     unsigned char lead = bytes[0];
@@ -32,19 +22,6 @@ int32_t utf8CharacterLength(const unsigned char* bytes, int32_t available, bool 
         if (!isUtf8Continuation(bytes[i])) return i;  // a broken character ends early
     }
     return length;
-}
-
-// GBK's two-byte characters, and GB18030's four-byte ones (digit second byte).
-// A trail byte can equal 'R' or 'r', so the pair must stay one key.
-// A lead byte followed by what cannot continue it is a character of its own.
-int32_t gbkCharacterLength(const unsigned char* bytes, int32_t available, bool moreMayCome) {
-    if (!isGbkLead(bytes[0])) return 1;
-    if (available < 2) return cutShort(available, moreMayCome);
-    if (!isDigit(bytes[1])) return isGbkTrail(bytes[1]) ? 2 : 1;
-    if (available < 3) return cutShort(available, moreMayCome);
-    if (!isGbkLead(bytes[2])) return 1;
-    if (available < 4) return cutShort(available, moreMayCome);
-    return isDigit(bytes[3]) ? 4 : 1;
 }
 
 int32_t localeCharacterLength(const unsigned char* bytes, int32_t available, bool moreMayCome) {
@@ -63,7 +40,7 @@ int32_t measureCharacter(const unsigned char* bytes, int32_t available, Charset 
     if (available <= 0) return 0;
     switch (charset) {
         case CHARSET_GBK:
-            return gbkCharacterLength(bytes, available, moreMayCome);
+            return measureGbkCharacter(bytes, available, moreMayCome);
         case CHARSET_UTF8:
             return utf8CharacterLength(bytes, available, moreMayCome);
         case CHARSET_OTHER:

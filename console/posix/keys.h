@@ -15,7 +15,6 @@
 #pragma once
 
 #include <stdint.h>
-#include <string.h>
 
 #include "console/posix/charset.h"
 
@@ -23,6 +22,9 @@
 // told from the start of a sequence by nothing else. Keys arrive in one write,
 // so this is generous; a lone Esc ends nothing, so waiting costs nothing.
 constexpr int KEY_REST_TIMEOUT_MS = 50;
+
+// poll's timeout for a wait with no bound.
+constexpr int WAIT_FOREVER = -1;
 
 // How many of the `available` bytes make up the first key, for a terminal in
 // `charset`. Returns 0 when those bytes could still grow into a longer key and
@@ -36,30 +38,3 @@ int32_t measureKey(const unsigned char* bytes, int32_t available, Charset charse
 // continue it, is a character of its own.
 int32_t measureCharacter(const unsigned char* bytes, int32_t available, Charset charset,
                          bool moreMayCome);
-
-// GBK bytes that arrive in pieces, held until they make whole characters.
-// A character is at most four bytes, so the held bytes never fill up: with
-// four of them, the measure always finds the first character.
-struct HeldGbk {
-    unsigned char bytes[4];
-    int32_t length;
-};
-
-// Holds `byte`, then hands each whole character the held bytes begin with to
-// `take(character, length)`. Without moreMayCome, whatever is held counts as
-// characters of their own.
-template <typename Take>
-void takeWholeGbk(HeldGbk* held, bool moreMayCome, Take take) {
-    for (int32_t length; held->length > 0 &&
-                         (length = measureCharacter(held->bytes, held->length, CHARSET_GBK,
-                                                    moreMayCome)) > 0;) {
-        take(held->bytes, length);
-        held->length -= length;
-        memmove(held->bytes, held->bytes + length, static_cast<size_t>(held->length));
-    }
-}
-
-inline void holdGbkByte(HeldGbk* held, unsigned char byte) {
-    held->bytes[held->length] = byte;
-    held->length++;
-}

@@ -4,10 +4,11 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include "console/console.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ volatile sig_atomic_t settingsChanged;  // the terminal is in key mode by the pr
 volatile sig_atomic_t titleSaved;       // the title stack holds the title to put back
 volatile sig_atomic_t resumedInForeground;  // continued and in key mode again
 bool restoreArranged;
+bool brokenPipesWereIgnored;  // SIGPIPE was ignored when the program started
+
+constexpr char FAILED_OUTPUT[] = "kestrune: cannot write the output: ";
 
 // Signals whose default action ends the process: each restores the terminal,
 // then ends it as the signal would have. SIGPIPE is ignored from the start,
@@ -66,10 +70,11 @@ void applyKeyMode() {
     applySettings(&keyMode);
 }
 
-void restoreTitle() {
-    if (!titleSaved) return;
+// Returns 0, or the error of the write that failed.
+int restoreTitle() {
+    if (!titleSaved) return 0;
     titleSaved = 0;
-    writeAllToStdout(RESTORE_TITLE, sizeof RESTORE_TITLE - 1);
+    return writeAll(STDOUT_FILENO, RESTORE_TITLE, sizeof RESTORE_TITLE - 1);
 }
 
 bool isIgnored(int signalNumber) {
@@ -129,10 +134,9 @@ void resumeOnSignal(int) {
     errno = savedErrno;
 }
 
-// What stdio still holds goes out before the title is put back.
 void restoreAtExit() {
-    fflush(stdout);
-    restoreTitle();
+    int error = restoreTitle();
+    if (error != 0) endForFailedOutput(error);
     restoreTerminal();
 }
 
@@ -148,13 +152,14 @@ void arrangeRestore() {
     setHandler(SIGCONT, resumeOnSignal);
 }
 
-// Waits until a full stdout can take more; false when it never will.
-bool waitUntilWritable() {
-    pollfd output = {STDOUT_FILENO, POLLOUT, 0};
-    int ready;
-    while ((ready = poll(&output, 1, -1)) < 0 && errno == EINTR) {
+// Waits until a full `fd` can take more, or has failed for good; the next
+// write tells which. Returns 0, or the error of the wait itself.
+int waitUntilWritable(int fd) {
+    pollfd output = {fd, POLLOUT, 0};
+    while (poll(&output, 1, -1) < 0) {
+        if (errno != EINTR) return errno;
     }
-    return ready > 0 && (output.revents & POLLOUT) != 0;
+    return 0;
 }
 
 }  // namespace
@@ -184,18 +189,48 @@ void saveTitle() {
     titleSaved = 1;
 }
 
-void writeAllToStdout(const char* bytes, size_t length) {
+void ignoreBrokenPipes() { brokenPipesWereIgnored = signal(SIGPIPE, SIG_IGN) == SIG_IGN; }
+
+int writeAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
-        ssize_t written = write(STDOUT_FILENO, bytes, length);
+        ssize_t written = write(fd, bytes, length);
         if (written > 0) {
             bytes += written;
             length -= static_cast<size_t>(written);
             continue;
         }
-        if (written < 0 && errno == EINTR) continue;
-        bool full = written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-        if (!full || !waitUntilWritable()) return;  // the terminal went away
+        if (written == 0) return EIO;  // a device that takes nothing will never take more
+        if (errno == EINTR) continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+        int error = waitUntilWritable(fd);
+        if (error != 0) return error;
     }
+    return 0;
+}
+
+void writeAllToStdout(const char* bytes, size_t length) {
+    int error = writeAll(STDOUT_FILENO, bytes, length);
+    if (error != 0) endForFailedOutput(error);
+}
+
+// _exit, not exit: the restore at exit is done already, and it would write to
+// stdout again.
+void endForFailedOutput(int error) {
+    titleSaved = 0;  // its restoring sequence could only fail the same way
+    restoreTerminal();
+    if (error == EPIPE) {
+        if (!brokenPipesWereIgnored) {
+            setHandler(SIGPIPE, SIG_DFL);
+            unblock(SIGPIPE);
+            raise(SIGPIPE);
+        }
+        _exit(1);
+    }
+    const char* reason = strerror(error);
+    writeConsoleError(FAILED_OUTPUT, static_cast<int32_t>(sizeof FAILED_OUTPUT - 1));
+    writeConsoleError(reason, static_cast<int32_t>(strlen(reason)));
+    writeConsoleError("\n", 1);
+    _exit(1);
 }
 
 bool terminalWasResumed() {

@@ -25,10 +25,25 @@ void restoreTerminal();
 // signal, to put it back (CSI 23 ; 2 t).
 void saveTitle();
 
-// Writes all bytes to stdout, waiting while a non-blocking stdout is full and
-// retrying when interrupted; gives up once stdout has gone away. Safe in a
-// signal handler.
+// A reader that goes away must not kill the program before it has handed the
+// terminal back: from now on such a write fails with EPIPE instead. Call once,
+// before anything is written.
+void ignoreBrokenPipes();
+
+// Writes all bytes to `fd`, waiting while a non-blocking one is full and
+// retrying when interrupted. Returns 0, or the error that stopped it. Safe in
+// a signal handler.
+int writeAll(int fd, const char* bytes, size_t length);
+
+// As writeAll to stdout, but a failure ends the program (endForFailedOutput).
 void writeAllToStdout(const char* bytes, size_t length);
+
+// Ends the program once a write to stdout failed with `error`: nothing more
+// is written to stdout, the terminal's settings are handed back, and then a
+// reader that went away (EPIPE) ends it by SIGPIPE, as it ends any filter,
+// or with status 1 where SIGPIPE was ignored from the start; any other error
+// is said in one line on stderr and ends it with status 1.
+[[noreturn]] void endForFailedOutput(int error);
 
 // Bytes gathered on their way to the terminal, so that a redraw or a piece of
 // converted text goes out in few writes.
@@ -41,7 +56,7 @@ struct TerminalChunk {
 // full: an EmitBytes for what the converters and the editor produce.
 void collectForTerminal(const char* bytes, size_t length, void* context);
 
-// Writes what the chunk holds, with writeAllToStdout, and empties it.
+// Writes what the chunk holds to stdout, with writeAllToStdout, and empties it.
 void flushTerminalChunk(TerminalChunk* chunk);
 
 // Whether the program is in the terminal's foreground process group.

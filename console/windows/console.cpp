@@ -3,10 +3,8 @@
 // changed: text goes in and out as UTF-16, converted from and into GBK here.
 #include "console/console.h"
 
-#include <fcntl.h>
-#include <io.h>
-#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <windows.h>
 
 #include "console/windows/code_page.h"
@@ -24,12 +22,11 @@ volatile LONG titleChanged;
 
 bool writesConsole() { return consoleOutput != INVALID_HANDLE_VALUE; }
 
-// An empty title reads as length 0 with no error; only a failure leaves the
-// title alone at the end.
+// A console whose title cannot be read (wine's gives nothing) keeps the
+// program's title at the end: an empty one put back would be no restoring.
 void saveTitle() {
-    SetLastError(ERROR_SUCCESS);
     DWORD length = GetConsoleTitleW(savedTitle, TITLE_CAPACITY);
-    if (length == 0 && GetLastError() != ERROR_SUCCESS) return;
+    if (length == 0) return;
     savedTitle[length < TITLE_CAPACITY ? length : TITLE_CAPACITY - 1] = L'\0';
     titleSaved = 1;
 }
@@ -43,10 +40,6 @@ void restoreConsole() {
     restoreTitle();
 }
 
-void endConsole() {
-    finishOutput();
-    restoreConsole();
-}
 
 // Runs on a thread of its own, while the main thread may be inside stdio or
 // a console read: so the console is handed back and the process ends at once,
@@ -61,14 +54,24 @@ BOOL WINAPI restoreOnControlEvent(DWORD) {
 
 }  // namespace
 
+// _exit, not exit: the console is handed back already, and nothing waits in
+// a buffer. A broken pipe has no signal to end by here: status 1 says it.
+void endForFailedOutput(const char* reason) {
+    restoreConsole();
+    if (reason != nullptr) {
+        constexpr char FAILED_OUTPUT[] = "kestrune: cannot write the output: ";
+        writeConsoleError(FAILED_OUTPUT, static_cast<int32_t>(sizeof FAILED_OUTPUT - 1));
+        writeConsoleError(reason, static_cast<int32_t>(strlen(reason)));
+        writeConsoleError("\n", 1);
+    }
+    _exit(1);
+}
+
 void startConsole() {
-    // Pipes and files carry the program's bytes as they are: no CR before a
-    // newline, and 0x1A ends nothing.
-    _setmode(1, _O_BINARY);
     startInput();
     consoleOutput = startConsoleOutput();
     if (writesConsole()) saveTitle();
-    atexit(endConsole);
+    atexit(restoreConsole);
     SetConsoleCtrlHandler(restoreOnControlEvent, TRUE);
 }
 
@@ -76,7 +79,6 @@ void startConsole() {
 // virtual-terminal processing: the whole screen buffer, scrollback included.
 void clearConsole() {
     if (!writesConsole()) return;
-    drainOutput();
     CONSOLE_SCREEN_BUFFER_INFO screen;
     if (!GetConsoleScreenBufferInfo(consoleOutput, &screen)) return;
     DWORD cells = static_cast<DWORD>(screen.dwSize.X) * static_cast<DWORD>(screen.dwSize.Y);
@@ -89,24 +91,9 @@ void clearConsole() {
 
 void setConsoleTitle(const char* title) {
     if (!writesConsole()) return;
-    drainOutput();
     wchar_t wide[TITLE_CAPACITY];
     int length = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, title, -1, wide, TITLE_CAPACITY);
     if (length <= 0) return;
     titleChanged = 1;
     SetConsoleTitleW(wide);
-}
-
-// fd 1 is the converter's pipe while stdout is a console, and a pipe or a file
-// takes the bytes as they are: either way the text goes to fd 1 in one piece,
-// after what stdio holds.
-void writeConsoleText(const char* text, int32_t length) {
-    if (length <= 0) return;
-    fflush(stdout);
-    while (length > 0) {
-        int written = _write(1, text, static_cast<unsigned>(length));
-        if (written <= 0) return;  // the reader went away
-        text += written;
-        length -= written;
-    }
 }

@@ -8,11 +8,9 @@
 #include <string.h>
 
 #include "console/console.h"
-#include "console/gbk_bytes.h"
+#include "console/gbk_text.h"
 #include "console/input_buffer.h"
 #include "console/line_store.h"
-#include "console/windows/gbk_text.h"
-#include "console/windows/output.h"
 #include "console/windows/wide_text.h"
 
 namespace {
@@ -29,7 +27,7 @@ size_t convertedStart;
 size_t convertedEnd;
 WideSplit wideSplit;
 bool atLineStart = true;
-GbkSplit lineSplit;  // a typed character's lead byte, until its trail is stored
+HeldGbk typedCharacter;  // a typed character's bytes, until it is whole
 
 bool readsConsole() { return consoleInput != INVALID_HANDLE_VALUE; }
 
@@ -92,10 +90,15 @@ int32_t readConsoleBytes(unsigned char* into, int32_t capacity) {
 
 // A typed character's GBK bytes are stored whole, so that a cut line keeps
 // whole characters.
+void storeHeldCharacters(LineStore* line, bool moreMayCome) {
+    takeWholeGbk(&typedCharacter, moreMayCome, [line](const unsigned char* character, int32_t length) {
+        storeCharacter(line, reinterpret_cast<const char*>(character), static_cast<size_t>(length));
+    });
+}
+
 void storeTypedByte(LineStore* line, unsigned char byte) {
-    char whole[wholeGbkCapacity(1)];
-    size_t length = wholeGbkCharacters(&lineSplit, &byte, 1, whole);
-    if (length > 0) storeCharacter(line, whole, length);
+    holdGbkByte(&typedCharacter, byte);
+    storeHeldCharacters(line, true);
 }
 
 bool isAltOrCtrl(DWORD state) {
@@ -162,23 +165,14 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
         readUnconvertedLine(&line);
         return finishLine(&line);
     }
-    drainOutput();
     enterLineMode();  // for every read of the line: nothing changes the mode in between
     readLineBytes(&line, storeTypedByte);
-    char rest[1];
-    size_t length = finishGbkText(&lineSplit, rest);
-    if (length > 0) storeCharacter(&line, rest, length);
+    storeHeldCharacters(&line, false);
     return finishLine(&line);
 }
 
-// What a person reads before typing is on the console first. A pipe or a
-// file is read at once: the program's texts leave stdio through
-// writeConsoleText, which leaves nothing in it, and the console shows them as
-// they arrive; waiting for it at every byte read as a key would cost a pipe
-// and a thread each.
 int32_t readConsoleKey() {
     if (!readsConsole()) return readByteKey();
-    drainOutput();
     if (inputHasEnded()) return readByteKey();
     if (pendingInputCount() > 0) return readTypedAheadKey();
     return readConsoleKeyEvent();

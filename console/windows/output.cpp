@@ -1,147 +1,137 @@
 #include "console/windows/output.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <io.h>
-#include <stdio.h>
+#include <string.h>
 
-#include "console/control_bytes.h"
+#include "console/console.h"
+#include "console/gbk_text.h"
 #include "console/windows/code_page.h"
-#include "console/windows/gbk_text.h"
 
 namespace {
 
-constexpr DWORD PIPE_CHUNK = 4096;
+// One of the program's two ways out, fd 1 or fd 2.
+struct Door {
+    int descriptor;
+    HANDLE console;  // when it is a console; INVALID_HANDLE_VALUE otherwise
+    bool started;
+    VisibleText visible;
+};
 
-HANDLE consoleOutput = INVALID_HANDLE_VALUE;
-int consoleDescriptor = -1;  // a second descriptor of the console, for the end
-HANDLE reader;               // the thread that empties the pipe, while there is one
-GbkSplit split;              // owned by the reader while it runs
+Door standardOutput = {1, INVALID_HANDLE_VALUE, false, {}};
+Door standardError = {2, INVALID_HANDLE_VALUE, false, {}};
 
-void writeWide(const wchar_t* text, int length) {
-    while (length > 0) {
+// The console's handle behind `descriptor`, or INVALID_HANDLE_VALUE.
+HANDLE consoleBehind(int descriptor) {
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
+    DWORD mode = 0;
+    if (handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) return INVALID_HANDLE_VALUE;
+    return handle;
+}
+
+// Pipes and files carry the program's bytes as they are: no CR before a
+// newline.
+void startDoor(Door* door) {
+    door->started = true;
+    _setmode(door->descriptor, _O_BINARY);
+    door->console = consoleBehind(door->descriptor);
+}
+
+// Visible GBK on its way to a console, gathered so that a text goes out in
+// few writes; it holds whole characters only, so each gathering converts on
+// its own.
+struct Outgoing {
+    Door* door;
+    char bytes[1024];
+    int length;
+    bool failed;  // a write failed; nothing is written after it
+};
+
+void flushOutgoing(Outgoing* outgoing) {
+    if (outgoing->length == 0 || outgoing->failed) return;
+    // A GBK character is one UTF-16 unit, so as many units as bytes suffice.
+    wchar_t wide[sizeof outgoing->bytes];
+    int units = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, outgoing->bytes, outgoing->length, wide,
+                                    static_cast<int>(sizeof wide / sizeof wide[0]));
+    outgoing->length = 0;
+    for (const wchar_t* text = wide; units > 0;) {
         DWORD written = 0;
-        if (!WriteConsoleW(consoleOutput, text, static_cast<DWORD>(length), &written, nullptr) ||
+        if (!WriteConsoleW(outgoing->door->console, text, static_cast<DWORD>(units), &written,
+                           nullptr) ||
             written == 0) {
-            return;  // the console went away: nothing more to show
+            outgoing->failed = true;
+            return;
         }
         text += written;
-        length -= static_cast<int>(written);
+        units -= static_cast<int>(written);
     }
 }
 
-// The most bytes showGbk is given at once: one pipe read's whole characters.
-constexpr size_t SHOWN_CAPACITY = wholeGbkCapacity(PIPE_CHUNK);
+void collect(const char* bytes, size_t length, void* context) {
+    Outgoing* outgoing = static_cast<Outgoing*>(context);
+    if (static_cast<size_t>(outgoing->length) + length > sizeof outgoing->bytes) flushOutgoing(outgoing);
+    memcpy(outgoing->bytes + outgoing->length, bytes, length);
+    outgoing->length += static_cast<int>(length);
+}
 
-// The program's own texts hold no control byte but '\n'; any other came from
-// the line as typed or piped, and a console that processes virtual-terminal
-// sequences would act on it (set the title, move the cursor, answer a query
-// into the shell's input). Written in caret notation ("^[" for ESC, "^?" for
-// DEL) it is a glyph instead. No GBK trail byte is a control byte, so each is
-// a character of its own. Returns how many bytes it wrote, at most 2 * count.
-size_t makeVisible(const char* bytes, size_t count, char* out) {
-    size_t length = 0;
-    for (size_t i = 0; i < count; i++) {
-        unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        if (isControlByte(byte)) {
-            out[length++] = '^';
-            out[length++] = caretLetter(byte);
-        } else {
-            out[length++] = bytes[i];
+// The console's own words for its last error, without the line end
+// FormatMessage adds.
+const char* lastErrorText() {
+    static char text[256];
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  GetLastError(), 0, text, sizeof text, nullptr);
+    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) length--;
+    text[length] = '\0';
+    return length > 0 ? text : "the console refused the text";
+}
+
+// After a failed _write: whether its pipe has no reader left. The C
+// runtime does not say so in errno everywhere (wine's gives EINVAL, with
+// ERROR_PIPE_NOT_CONNECTED); the system's own error does.
+bool readerWentAway() {
+    DWORD error = GetLastError();
+    return errno == EPIPE || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA ||
+           error == ERROR_PIPE_NOT_CONNECTED;
+}
+
+// Whether the text reached the door; when not, *reason says why (null for a
+// reader that went away).
+bool writeThroughDoor(Door* door, const char* text, int32_t length, const char** reason) {
+    if (!door->started) startDoor(door);
+    if (length <= 0) return true;
+    if (door->console != INVALID_HANDLE_VALUE) {
+        Outgoing outgoing = {door, {}, 0, false};
+        showVisibly(&door->visible, text, static_cast<size_t>(length), collect, &outgoing);
+        flushOutgoing(&outgoing);
+        if (outgoing.failed) *reason = lastErrorText();
+        return !outgoing.failed;
+    }
+    while (length > 0) {
+        int written = _write(door->descriptor, text, static_cast<unsigned>(length));
+        if (written <= 0) {
+            *reason = readerWentAway() ? nullptr : strerror(written < 0 ? errno : EIO);
+            return false;
         }
+        text += written;
+        length -= written;
     }
-    return length;
-}
-
-// Shows `count` bytes of whole GBK characters. No more than SHOWN_CAPACITY
-// ever come: showPipe hands over what wholeGbkCharacters made of one read,
-// and finishOutput the one byte finishGbkText writes at most.
-void showGbk(const char* bytes, size_t count) {
-    if (count == 0) return;
-    char visible[2 * SHOWN_CAPACITY];
-    size_t visibleLength = makeVisible(bytes, count, visible);
-    // Each GBK character is one UTF-16 unit at most, so as many units as bytes suffice.
-    wchar_t wide[2 * SHOWN_CAPACITY];
-    int length = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, visible, static_cast<int>(visibleLength),
-                                     wide, static_cast<int>(sizeof wide / sizeof wide[0]));
-    writeWide(wide, length);
-}
-
-// Runs until every writer of its pipe has gone: the last bytes are shown
-// before the thread ends, which is how drainOutput knows they are.
-DWORD WINAPI showPipe(void* pipe) {
-    unsigned char bytes[PIPE_CHUNK];
-    char whole[SHOWN_CAPACITY];
-    static_assert(sizeof whole == wholeGbkCapacity(sizeof bytes), "a read's whole characters fit");
-    DWORD count = 0;
-    while (ReadFile(static_cast<HANDLE>(pipe), bytes, sizeof bytes, &count, nullptr) && count > 0) {
-        showGbk(whole, wholeGbkCharacters(&split, bytes, count, whole));
-    }
-    CloseHandle(static_cast<HANDLE>(pipe));
-    return 0;
-}
-
-// Points fd 1 at `descriptor`; binary, so that stdio adds no CR.
-void pointStdoutAt(int descriptor) {
-    _dup2(descriptor, 1);
-    _setmode(1, _O_BINARY);
-}
-
-// Ends the current reader: with fd 1 no longer on its pipe, the pipe has no
-// writer, and the reader ends once it has shown the rest.
-void awaitReader() {
-    if (reader == nullptr) return;
-    WaitForSingleObject(reader, INFINITE);
-    CloseHandle(reader);
-    reader = nullptr;
-}
-
-// A fresh pipe on fd 1 and a reader for it; fd 1 goes back to the console
-// when either cannot be had.
-void routeThroughPipe() {
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    int descriptor = -1;
-    if (CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
-        descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
-        if (descriptor < 0) {
-            CloseHandle(writeEnd);
-            CloseHandle(readEnd);
-        }
-    }
-    pointStdoutAt(descriptor >= 0 ? descriptor : consoleDescriptor);
-    awaitReader();
-    if (descriptor < 0) return;
-    _close(descriptor);
-    reader = CreateThread(nullptr, 0, showPipe, readEnd, 0, nullptr);
-    if (reader == nullptr) {
-        pointStdoutAt(consoleDescriptor);
-        CloseHandle(readEnd);
-    }
+    return true;
 }
 
 }  // namespace
 
 HANDLE startConsoleOutput() {
-    HANDLE output = reinterpret_cast<HANDLE>(_get_osfhandle(1));
-    DWORD mode = 0;
-    if (output == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) return INVALID_HANDLE_VALUE;
-    consoleDescriptor = _dup(1);
-    if (consoleDescriptor < 0) return INVALID_HANDLE_VALUE;
-    consoleOutput = reinterpret_cast<HANDLE>(_get_osfhandle(consoleDescriptor));
-    routeThroughPipe();
-    return consoleOutput;
+    startDoor(&standardOutput);
+    return standardOutput.console;
 }
 
-void drainOutput() {
-    fflush(stdout);
-    if (reader != nullptr) routeThroughPipe();
+void writeConsoleText(const char* text, int32_t length) {
+    const char* reason = nullptr;
+    if (!writeThroughDoor(&standardOutput, text, length, &reason)) endForFailedOutput(reason);
 }
 
-void finishOutput() {
-    fflush(stdout);
-    if (consoleDescriptor < 0) return;
-    pointStdoutAt(consoleDescriptor);
-    awaitReader();
-    char rest[1];
-    showGbk(rest, finishGbkText(&split, rest));
+void writeConsoleError(const char* text, int32_t length) {
+    const char* reason = nullptr;
+    writeThroughDoor(&standardError, text, length, &reason);  // nowhere left to say that this failed
 }

@@ -140,6 +140,22 @@ std::vector<std::string> programCommand() {
     return words;
 }
 
+// What the ended program left in its stderr pipe. It has ended, so all of it
+// is there already; the read end is non-blocking, since a process it
+// started (wine's) may still hold the pipe open.
+std::string drainErrors(int& errors) {
+    std::string said;
+    char chunk[4096];
+    ssize_t count;
+    while (errors >= 0 && (count = read(errors, chunk, sizeof chunk)) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        said.append(chunk, static_cast<size_t>(count));
+    }
+    closeFd(errors);
+    return said;
+}
+
 int decodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -148,19 +164,30 @@ int decodeStatus(int status) {
 
 }  // namespace
 
+bool testsWindowsProgram() {
+    const char* launcher = getenv("KESTRUNE_LAUNCHER");
+    return launcher != nullptr && *launcher != '\0';
+}
+
 Session startProgram(const std::vector<std::string>& arguments, const Plumbing& plumbing) {
     // A program that stops reading must fail our writes, not kill the test.
     signal(SIGPIPE, SIG_IGN);
     Session session;
     int toProgram[2];
     int fromProgram[2] = {-1, -1};
+    int errorsFromProgram[2] = {-1, -1};
+    bool outputIsPipe = plumbing.outputPath.empty() && !plumbing.withoutStdout;
     if (!makePipe(toProgram)) return session;
-    if (plumbing.outputPath.empty() && !makePipe(fromProgram)) {
+    if ((outputIsPipe && !makePipe(fromProgram)) || !makePipe(errorsFromProgram)) {
         closeFd(toProgram[0]);
         closeFd(toProgram[1]);
+        closeFd(fromProgram[0]);
+        closeFd(fromProgram[1]);
         return session;
     }
+    if (plumbing.readerGoneAtStart) closeFd(fromProgram[0]);
     if (plumbing.nonBlockingStdin) fcntl(toProgram[0], F_SETFL, O_NONBLOCK);
+    fcntl(errorsFromProgram[0], F_SETFL, O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     if (plumbing.withoutStdin) {
@@ -168,24 +195,41 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     } else {
         posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
     }
-    if (plumbing.outputPath.empty()) {
+    if (outputIsPipe) {
         posix_spawn_file_actions_adddup2(&actions, fromProgram[1], STDOUT_FILENO);
+    } else if (plumbing.withoutStdout) {
+        posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, plumbing.outputPath.c_str(),
                                          O_WRONLY, 0);
     }
+    posix_spawn_file_actions_adddup2(&actions, errorsFromProgram[1], STDERR_FILENO);
+    // The test ignores SIGPIPE itself; the program gets it as asked.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (!plumbing.brokenPipesIgnored) {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    }
     std::vector<std::string> words = programCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
-    session.pid = spawnChecked(words, actions);
+    session.pid = spawnChecked(words, actions, false, &attributes);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     closeFd(toProgram[0]);
     closeFd(fromProgram[1]);
+    closeFd(errorsFromProgram[1]);
     session.input = toProgram[1];
     session.output = fromProgram[0];
+    session.errors = errorsFromProgram[0];
     // Nothing runs: no end of its output to wait for, nobody to write to.
     if (session.pid < 0) {
         closeInput(session);
         closeFd(session.output);
+        closeFd(session.errors);
     }
     return session;
 }
@@ -195,6 +239,8 @@ bool sendInput(Session& session, const std::string& bytes) {
 }
 
 void closeInput(Session& session) { closeFd(session.input); }
+
+void closeOutput(Session& session) { closeFd(session.output); }
 
 bool readUntil(Session& session, const std::string& marker, int timeoutMs) {
     long long deadline = nowMs() + timeoutMs;
@@ -252,8 +298,10 @@ int finish(Session& session, int timeoutMs) {
     if (ended != session.pid) {
         kill(session.pid, SIGKILL);
         waitpid(session.pid, &status, 0);
+        closeFd(session.errors);
         return TIMED_OUT;
     }
+    session.said = drainErrors(session.errors);
     return decodeStatus(status);
 }
 
@@ -270,5 +318,5 @@ ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::stri
     });
     int status = finish(session, timeoutMs);
     writer.join();
-    return ProgramRun{session.received, status};
+    return ProgramRun{session.received, status, session.said};
 }

@@ -15,7 +15,9 @@ struct Session {
     pid_t pid = -1;
     int input = -1;        // the program's stdin
     int output = -1;       // the program's stdout
+    int errors = -1;       // the program's stderr
     std::string received;  // everything read from its stdout so far
+    std::string said;      // everything it wrote to stderr, once finished
 };
 
 // How the program's stdin and stdout are set up.
@@ -23,7 +25,15 @@ struct Plumbing {
     std::string outputPath;  // a file to open as stdout instead of a pipe
     bool withoutStdin = false;  // start with no file descriptor 0 at all
     bool nonBlockingStdin = false;  // stdin's pipe left O_NONBLOCK, as other programs leave it
+    bool withoutStdout = false;     // start with no file descriptor 1 at all
+    bool readerGoneAtStart = false;  // stdout a pipe whose reader has gone before the start
+    // SIGPIPE ignored when it starts, as under nohup or a parent that
+    // ignores it; otherwise its default, as a shell gives it.
+    bool brokenPipesIgnored = false;
 };
+
+// Whether the program under test is the Windows build's, run under wine.
+bool testsWindowsProgram();
 
 // Starts the program with these arguments, stdin and stdout pipes unless
 // `plumbing` says otherwise. A program that cannot start fails the test and
@@ -53,13 +63,18 @@ bool isRunning(Session& session);
 // sent so far did not end it.
 bool waitsForMoreInput(Session& session, int timeoutMs);
 
+// Closes the program's stdout: nobody reads what it writes from now on.
+void closeOutput(Session& session);
+
 // Reads the rest of stdout and waits for the end: the exit status, 128 plus
-// the signal that ended it, or TIMED_OUT (the process is then killed).
+// the signal that ended it, or TIMED_OUT (the process is then killed). What
+// it wrote to stderr is in session.said then.
 int finish(Session& session, int timeoutMs);
 
 struct ProgramRun {
     std::string output;
     int status;
+    std::string errors;  // what it wrote to stderr
 };
 
 // One whole run: all of `input` on stdin (written while stdout is read, so any

@@ -83,6 +83,32 @@ Terminal openTerminal(bool watchesSettings, termios* start) {
     return terminal;
 }
 
+void closeTerminal(Terminal& terminal) {
+    if (terminal.slave >= 0) close(terminal.slave);
+    if (terminal.master >= 0) close(terminal.master);
+    terminal.slave = terminal.master = -1;
+}
+
+// Hung up: the master side is gone, and every write to the slave side fails.
+void hangUp(Terminal& terminal) {
+    if (terminal.master >= 0) close(terminal.master);
+    terminal.master = -1;
+}
+
+// What the ended program left in its stderr pipe (non-blocking: all of it is
+// there already).
+std::string drainErrors(int errors) {
+    std::string said;
+    char chunk[4096];
+    ssize_t count;
+    while ((count = read(errors, chunk, sizeof chunk)) != 0) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        said.append(chunk, static_cast<size_t>(count));
+    }
+    return said;
+}
+
 // What the program is started with, made before the fork.
 struct Launch {
     std::string program = KESTRUNE_BINARY;
@@ -93,7 +119,9 @@ struct Launch {
     posix_spawnattr_t attributes;
 };
 
-void prepareLaunch(Launch& launch, const TerminalSetup& setup) {
+// `output`, when not -1, becomes stdout once the program's process group has
+// taken the terminal.
+void prepareLaunch(Launch& launch, const TerminalSetup& setup, int output) {
     launch.argv = {launch.program.data(), nullptr};
     launch.variables = {"PATH=/usr/bin:/bin"};
     launch.variables.insert(launch.variables.end(), setup.environment.begin(),
@@ -107,19 +135,48 @@ void prepareLaunch(Launch& launch, const TerminalSetup& setup) {
     // stdout is the terminal in every set-up; through it the program's own
     // process group takes the foreground, as a shell gives it to a job.
     if (!setup.inBackground) posix_spawn_file_actions_addtcsetpgrp_np(&launch.actions, STDOUT_FILENO);
+    if (output >= 0) posix_spawn_file_actions_adddup2(&launch.actions, output, STDOUT_FILENO);
+}
+
+// The descriptor to give the program as stdout when it is not `terminal`'s
+// slave side, or -1. A second terminal is left in `other`.
+int openOutput(const TerminalSetup& setup, Terminal& other) {
+    termios unused;
+    int ends[2];
+    switch (setup.output) {
+        case Output::TERMINAL:
+            return -1;
+        case Output::FILE:
+            return open(setup.outputPath.c_str(), O_WRONLY | O_CLOEXEC);
+        case Output::PIPE_WITHOUT_READER:
+            if (!makePipe(ends)) return -1;
+            close(ends[0]);
+            return ends[1];
+        case Output::OTHER_TERMINAL:
+        case Output::HUNG_UP_TERMINAL:
+            other = openTerminal(false, &unused);
+            if (setup.output == Output::HUNG_UP_TERMINAL) hangUp(other);
+            return other.slave >= 0 ? dup(other.slave) : -1;
+    }
+    return -1;
 }
 
 // The forked session leader: takes the terminal as its controlling terminal,
 // starts the program, and ends as the program did. It tells the test the
 // program's pid through `pidPipe`.
 [[noreturn]] void leadSession(const Terminal& terminal, const TerminalSetup& setup, Launch& launch,
-                              int stdinPipe, int pidPipe) {
+                              int stdinPipe, int pidPipe, int errors, int otherMaster) {
+    // The test alone holds the other terminal's master side, so that closing
+    // it hangs that terminal up.
+    if (otherMaster >= 0) close(otherMaster);
     setsid();
     int tty = open(terminal.slavePath.c_str(), O_RDWR | (setup.nonBlocking ? O_NONBLOCK : 0));
     if (tty < 0) _exit(LEADER_COULD_NOT_START);
     dup2(tty, STDOUT_FILENO);
     dup2(setup.stdinIsPipe ? stdinPipe : tty, STDIN_FILENO);
+    dup2(setup.errorsToTerminal ? tty : errors, STDERR_FILENO);
     close(tty);
+    signal(SIGPIPE, SIG_DFL);  // as a shell starts a job, whatever the test ignores
     for (int signalNumber : setup.ignoredSignals) signal(signalNumber, SIG_IGN);
     if (setup.inBackground) signal(SIGTTIN, SIG_IGN);
     rlimit noCore = {0, 0};
@@ -163,7 +220,7 @@ int statusOfLeader(int status) {
 }  // namespace
 
 TerminalRun runOnTerminal(const TerminalSetup& setup) {
-    TerminalRun run = {"", TERMINAL_NOT_STARTED, false, 0};
+    TerminalRun run = {"", TERMINAL_NOT_STARTED, false, 0, ""};
     termios start;
     Terminal terminal = openTerminal(setup.watchesSettings, &start);
     if (terminal.slave < 0) return run;
@@ -175,12 +232,26 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
         close(stdinPipe[1]);
     }
     if (!makePipe(pidPipe)) return run;
+    int errorPipe[2];
+    if (!makePipe(errorPipe)) return run;
+    fcntl(errorPipe[0], F_SETFL, O_NONBLOCK);
+    Terminal other;
+    int output = openOutput(setup, other);
+    if (setup.output != Output::TERMINAL && output < 0) {
+        ADD_FAILURE() << "cannot open the program's stdout";
+        return run;
+    }
+    // What the program shows is read where it goes.
+    Terminal& shown = setup.output == Output::OTHER_TERMINAL ? other : terminal;
     Launch launch;
-    prepareLaunch(launch, setup);
+    prepareLaunch(launch, setup, output);
 
     pid_t leader = fork();
-    if (leader == 0) leadSession(terminal, setup, launch, stdinPipe[0], pidPipe[1]);
+    if (leader == 0) leadSession(terminal, setup, launch, stdinPipe[0], pidPipe[1], errorPipe[1],
+                                  other.master);
     close(pidPipe[1]);
+    close(errorPipe[1]);
+    if (output >= 0) close(output);
     if (stdinPipe[0] >= 0) close(stdinPipe[0]);
     posix_spawn_file_actions_destroy(&launch.actions);
     posix_spawnattr_destroy(&launch.attributes);
@@ -197,21 +268,22 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
         while (run.output.find("\xa3\xba\n") == std::string::npos &&
                run.output.find(u8"：\n") == std::string::npos && nowMs() < deadline &&
                !(leaderEnded = ended())) {
-            readSome(terminal, run, 20);
+            readSome(shown, run, 20);
         }
         (void)!write(terminal.master, setup.typed.data(), setup.typed.size());
     }
     if (!setup.keys.empty() || setup.signalDuringWait != 0) {
         while (!leaderEnded && !waitsForKeys(terminal, run.output) && nowMs() < deadline &&
                !(leaderEnded = ended())) {
-            readSome(terminal, run, 5);
+            readSome(shown, run, 5);
         }
+        if (setup.hangUpOutputBeforeKeys) hangUp(other);
         // The signal is pending before the keys arrive, so it is seen first.
         if (setup.signalDuringWait != 0 && program > 0) kill(program, setup.signalDuringWait);
         (void)!write(terminal.master, setup.keys.data(), setup.keys.size());
     }
     while (!leaderEnded && nowMs() < deadline && !(leaderEnded = ended())) {
-        readSome(terminal, run, 20);
+        readSome(shown, run, 20);
     }
     if (leader < 0) {
         ADD_FAILURE() << "cannot fork a session leader: " << strerror(errno);
@@ -222,13 +294,15 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
     } else {
         run.status = statusOfLeader(status);
     }
-    while (readSome(terminal, run, 50)) {
+    while (readSome(shown, run, 50)) {
     }
+    run.errors = drainErrors(errorPipe[0]);
+    close(errorPipe[0]);
     termios end;
     tcgetattr(terminal.slave, &end);
     run.settingsRestored = sameSettings(start, end);
-    close(terminal.slave);
-    close(terminal.master);
+    closeTerminal(terminal);
+    closeTerminal(other);
     return run;
 }
 

@@ -22,6 +22,16 @@ struct TerminalRun {
     int status;             // exit status, 128 plus a signal, or one of the above
     bool settingsRestored;  // the terminal's settings at the end are those at the start
     int settingsChanges;    // how often the settings were set, when watched
+    std::string errors;     // everything the program wrote to stderr, unless the terminal got it
+};
+
+// Where the program's stdout goes when it is not the terminal it reads.
+enum class Output {
+    TERMINAL,         // the terminal it reads: the usual case
+    FILE,             // the file `outputPath` names
+    PIPE_WITHOUT_READER,  // a pipe whose reader went away before the start
+    OTHER_TERMINAL,   // a second terminal, read as `output` is
+    HUNG_UP_TERMINAL,  // a second terminal, hung up before the start
 };
 
 struct TerminalSetup {
@@ -34,6 +44,11 @@ struct TerminalSetup {
     bool nonBlocking = false;   // the terminal's open file left O_NONBLOCK, as other programs do
     bool inBackground = false;  // not the foreground process group, SIGTTIN ignored: reads fail
     std::vector<int> ignoredSignals;  // ignored when the program starts
+    Output output = Output::TERMINAL;
+    std::string outputPath;
+    // With OTHER_TERMINAL: hung up once the program waits for keys, before `keys`.
+    bool hangUpOutputBeforeKeys = false;
+    bool errorsToTerminal = false;  // stderr the terminal too, not a pipe of the test's
     // Counts every setting of the terminal's settings (packet mode with
     // EXTPROC); the terminal then reads no line, so type nothing.
     bool watchesSettings = false;

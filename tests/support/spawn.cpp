@@ -10,15 +10,15 @@
 extern char** environ;
 
 pid_t spawnChecked(const std::vector<std::string>& words, const posix_spawn_file_actions_t& actions,
-                   bool searchPath) {
+                   bool searchPath, const posix_spawnattr_t* attributes) {
     std::vector<std::string> copy = words;
     std::vector<char*> argv;
     for (std::string& word : copy) argv.push_back(word.data());
     argv.push_back(nullptr);
     const char* path = words[0].c_str();
     pid_t pid = -1;
-    int failed = searchPath ? posix_spawnp(&pid, path, &actions, nullptr, argv.data(), environ)
-                            : posix_spawn(&pid, path, &actions, nullptr, argv.data(), environ);
+    int failed = searchPath ? posix_spawnp(&pid, path, &actions, attributes, argv.data(), environ)
+                            : posix_spawn(&pid, path, &actions, attributes, argv.data(), environ);
     if (failed != 0) {
         ADD_FAILURE() << "cannot start " << path << ": " << strerror(failed);
         return -1;

@@ -173,7 +173,9 @@ void compare(const std::string& run, const ConsoleState& before, const ConsoleSt
     if (after.outputMode != before.outputMode) fail(run + ": output mode changed");
     if (after.inputCodePage != before.inputCodePage) fail(run + ": input code page changed");
     if (after.outputCodePage != before.outputCodePage) fail(run + ": output code page changed");
-    if (after.title != before.title) fail(run + ": title not put back");
+    // A console that tells its title gets it back. One that tells none (wine's)
+    // keeps the program's: an empty title "put back" would be no restoring.
+    if (!before.title.empty() && after.title != before.title) fail(run + ": title not put back");
 }
 
 void runOnce(const char* program, const Ending& ending, UINT codePage, DWORD inputMode) {
