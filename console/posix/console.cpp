@@ -5,6 +5,7 @@
 // bytes unchanged.
 #include "console/console.h"
 
+#include <errno.h>
 #include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -138,6 +139,73 @@ void startTerminalOutput(const char* codeset) {
 // written.
 bool stdoutHoldsBytes() { return stdout->_IO_write_ptr != stdout->_IO_write_base; }
 
+// Writes all bytes to stderr, retrying when interrupted; gives up once stderr
+// has gone away.
+void writeAllToStderr(const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t written = write(STDERR_FILENO, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+// Text for a terminal on stderr, gathered so that it goes out in few writes.
+struct ErrorChunk {
+    char bytes[1024];
+    size_t length;
+};
+
+void flushErrorChunk(ErrorChunk* chunk) {
+    writeAllToStderr(chunk->bytes, chunk->length);
+    chunk->length = 0;
+}
+
+void collectForStderr(const char* bytes, size_t length, void* context) {
+    ErrorChunk* chunk = static_cast<ErrorChunk*>(context);
+    if (chunk->length + length > sizeof chunk->bytes) flushErrorChunk(chunk);
+    memcpy(chunk->bytes + chunk->length, bytes, length);
+    chunk->length += length;
+}
+
+// The terminal's character set for stderr; what cannot be converted is
+// shown as ASCII, as on stdout.
+struct ErrorTerminal {
+    Charset charset;
+    bool converts;
+    Transcoder transcoder;
+    ErrorChunk chunk;
+};
+
+void emitToStderr(const char* character, size_t length, void* context) {
+    ErrorTerminal* terminal = static_cast<ErrorTerminal*>(context);
+    if (terminal->charset == CHARSET_GBK) {
+        collectForStderr(character, length, &terminal->chunk);
+    } else if (terminal->converts) {
+        transcode(&terminal->transcoder, character, length, collectForStderr, &terminal->chunk);
+    } else {
+        bool ascii = length == 1 && static_cast<unsigned char>(character[0]) < 0x80;
+        collectForStderr(ascii ? character : "?", 1, &terminal->chunk);
+    }
+}
+
+// A terminal on stderr gets the text visible and in its own character set.
+void writeErrorToTerminal(const char* text, size_t length) {
+    const char* codeset = setLocaleFromEnvironment();
+    ErrorTerminal terminal = {};
+    terminal.charset = classifyCodeset(codeset);
+    terminal.converts = terminal.charset != CHARSET_GBK &&
+                        openTranscoder(&terminal.transcoder, PROGRAM_CHARSET, codeset);
+    VisibleText visible = {};
+    showVisibly(&visible, text, length, emitToStderr, &terminal);
+    if (terminal.converts) {
+        finishTranscoding(&terminal.transcoder, collectForStderr, &terminal.chunk);
+        closeTranscoder(&terminal.transcoder);
+    }
+    flushErrorChunk(&terminal.chunk);
+}
+
 }  // namespace
 
 void startConsole() {
@@ -162,6 +230,20 @@ void startConsole() {
     // sent: in canonical mode the terminal would already act on Backspace or
     // Ctrl-D itself.
     if (lineEditorIsReady()) enterKeyMode();
+}
+
+void startPlainConsole() {
+    // As for the dialogue, a reader that goes away must not kill the program.
+    signal(SIGPIPE, SIG_IGN);
+}
+
+void writeConsoleError(const char* text, int32_t length) {
+    if (length <= 0) return;
+    if (isatty(STDERR_FILENO)) {
+        writeErrorToTerminal(text, static_cast<size_t>(length));
+    } else {
+        writeAllToStderr(text, static_cast<size_t>(length));
+    }
 }
 
 void writeConsoleText(const char* text, int32_t length) {

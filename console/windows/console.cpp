@@ -9,7 +9,9 @@
 #include <stdlib.h>
 #include <windows.h>
 
+#include "console/control_bytes.h"
 #include "console/windows/code_page.h"
+#include "console/windows/gbk_text.h"
 #include "console/windows/input.h"
 #include "console/windows/output.h"
 
@@ -59,7 +61,67 @@ BOOL WINAPI restoreOnControlEvent(DWORD) {
     return TRUE;
 }
 
+// The control bytes of GBK text in caret notation, as the console shows every
+// text: a console that processes virtual-terminal sequences would act on them.
+size_t makeVisible(const char* bytes, size_t count, char* out) {
+    size_t length = 0;
+    for (size_t i = 0; i < count; i++) {
+        unsigned char byte = static_cast<unsigned char>(bytes[i]);
+        if (isControlByte(byte)) {
+            out[length++] = '^';
+            out[length++] = caretLetter(byte);
+        } else {
+            out[length++] = bytes[i];
+        }
+    }
+    return length;
+}
+
+constexpr size_t ERROR_PIECE = 256;  // GBK bytes shown at a time
+
+// A console shows UTF-16; a piece is cut only between whole characters.
+void writeErrorToConsole(HANDLE console, const char* text, size_t length) {
+    GbkSplit split = {};
+    while (length > 0) {
+        size_t count = length < ERROR_PIECE ? length : ERROR_PIECE;
+        char whole[wholeGbkCapacity(ERROR_PIECE)];
+        size_t wholeLength = wholeGbkCharacters(&split, reinterpret_cast<const unsigned char*>(text),
+                                                count, whole);
+        char visible[2 * wholeGbkCapacity(ERROR_PIECE)];
+        size_t visibleLength = makeVisible(whole, wholeLength, visible);
+        wchar_t wide[sizeof visible];
+        int units = MultiByteToWideChar(PROGRAM_CODE_PAGE, 0, visible, static_cast<int>(visibleLength),
+                                        wide, static_cast<int>(sizeof wide / sizeof wide[0]));
+        DWORD written = 0;
+        if (units > 0) WriteConsoleW(console, wide, static_cast<DWORD>(units), &written, nullptr);
+        text += count;
+        length -= count;
+    }
+}
+
 }  // namespace
+
+void startPlainConsole() {
+    // As for the dialogue: no CR before a newline, on stdout and on stderr.
+    _setmode(1, _O_BINARY);
+    _setmode(2, _O_BINARY);
+}
+
+void writeConsoleError(const char* text, int32_t length) {
+    if (length <= 0) return;
+    HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error != INVALID_HANDLE_VALUE && GetConsoleMode(error, &mode)) {
+        writeErrorToConsole(error, text, static_cast<size_t>(length));
+        return;
+    }
+    while (length > 0) {
+        int written = _write(2, text, static_cast<unsigned>(length));
+        if (written <= 0) return;  // the reader went away
+        text += written;
+        length -= written;
+    }
+}
 
 void startConsole() {
     // Pipes and files carry the program's bytes as they are: no CR before a

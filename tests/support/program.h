@@ -1,4 +1,5 @@
-// Runs the built calculator as a separate process, stdin and stdout as pipes.
+// Runs the built calculator as a separate process, stdin, stdout and stderr
+// as pipes.
 #pragma once
 
 #include <sys/types.h>
@@ -15,7 +16,9 @@ struct Session {
     pid_t pid = -1;
     int input = -1;        // the program's stdin
     int output = -1;       // the program's stdout
+    int errorOutput = -1;  // the program's stderr
     std::string received;  // everything read from its stdout so far
+    std::string errors;    // everything read from its stderr, once finished
 };
 
 // How the program's stdin and stdout are set up.
@@ -23,6 +26,7 @@ struct Plumbing {
     std::string outputPath;  // a file to open as stdout instead of a pipe
     bool withoutStdin = false;  // start with no file descriptor 0 at all
     bool nonBlockingStdin = false;  // stdin's pipe left O_NONBLOCK, as other programs leave it
+    std::vector<std::string> environment;  // NAME=value, set over the test's own
 };
 
 // Starts the program with these arguments, stdin and stdout pipes unless
@@ -53,16 +57,17 @@ bool isRunning(Session& session);
 // sent so far did not end it.
 bool waitsForMoreInput(Session& session, int timeoutMs);
 
-// Reads the rest of stdout and waits for the end: the exit status, 128 plus
-// the signal that ended it, or TIMED_OUT (the process is then killed).
+// Reads the rest of stdout and stderr and waits for the end: the exit status,
+// 128 plus the signal that ended it, or TIMED_OUT (the process is then killed).
 int finish(Session& session, int timeoutMs);
 
 struct ProgramRun {
     std::string output;
     int status;
+    std::string errors;  // what it wrote to stderr
 };
 
 // One whole run: all of `input` on stdin (written while stdout is read, so any
 // size works), then end of input.
 ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments = {},
-               int timeoutMs = 10000);
+               int timeoutMs = 10000, const Plumbing& plumbing = {});
