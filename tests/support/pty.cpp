@@ -86,6 +86,7 @@ Terminal openTerminal(bool watchesSettings, termios* start) {
 // What the program is started with, made before the fork.
 struct Launch {
     std::string program = KESTRUNE_BINARY;
+    std::vector<std::string> words;
     std::vector<char*> argv;
     std::vector<std::string> variables;
     std::vector<char*> envp;
@@ -94,7 +95,10 @@ struct Launch {
 };
 
 void prepareLaunch(Launch& launch, const TerminalSetup& setup) {
-    launch.argv = {launch.program.data(), nullptr};
+    launch.words = {launch.program};
+    launch.words.insert(launch.words.end(), setup.arguments.begin(), setup.arguments.end());
+    for (std::string& word : launch.words) launch.argv.push_back(word.data());
+    launch.argv.push_back(nullptr);
     launch.variables = {"PATH=/usr/bin:/bin"};
     launch.variables.insert(launch.variables.end(), setup.environment.begin(),
                             setup.environment.end());
@@ -119,6 +123,7 @@ void prepareLaunch(Launch& launch, const TerminalSetup& setup) {
     if (tty < 0) _exit(LEADER_COULD_NOT_START);
     dup2(tty, STDOUT_FILENO);
     dup2(setup.stdinIsPipe ? stdinPipe : tty, STDIN_FILENO);
+    if (setup.stderrIsTerminal) dup2(tty, STDERR_FILENO);
     close(tty);
     for (int signalNumber : setup.ignoredSignals) signal(signalNumber, SIG_IGN);
     if (setup.inBackground) signal(SIGTTIN, SIG_IGN);
