@@ -26,6 +26,22 @@
 // however the program ends.
 void startConsole();
 
+// Prepares the standard streams for a run that reads nothing from stdin and
+// leaves the terminal as it is (the expression given as arguments, help, the
+// version): no setting is saved or changed, and no title is set. Call once,
+// instead of startConsole.
+void startPlainConsole();
+
+// Reads the arguments argv[first] to argv[end - 1], all but argv[skipped]
+// (give 0, the program's name, to skip none), as one line into `line`, as
+// readConsoleLine reads a typed one: joined with single spaces and converted
+// into GBK as typed keys are (on POSIX from the locale's character set, on
+// Windows from the command line the system keeps in UTF-16), at most
+// capacity - 1 bytes of it, never cut inside a character, ended by a zero
+// byte. Returns true when the line was cut.
+bool readConsoleArguments(char** argv, int first, int end, int skipped, char* line,
+                          int32_t capacity);
+
 // Reads one line into line: at most capacity - 1 bytes of it, without its
 // newline (nor a CR just before it), ended by a zero byte; zero bytes inside
 // the line are kept. The rest of a longer line is read and dropped. At end of

@@ -1,74 +1,23 @@
-// The calculator's entry: one dialogue, run once. Banner and prompt, one line,
-// a cleared console, the line scanned and evaluated, the three results, and a
-// wait for R.
+// The calculator's entry. Without arguments, one dialogue, run once: banner
+// and prompt, one line, a cleared console, the line scanned and evaluated,
+// the three results, and a wait for R. With arguments, what they ask for.
 #include <string.h>
-
-#include <charconv>
 
 #include "common/messages.h"
 #include "common/tables.h"
 #include "console/console.h"
 #include "evaluator/evaluator.h"
+#include "frontend/arguments.h"
+#include "frontend/one_shot.h"
+#include "frontend/results_text.h"
 #include "scanner/scanner.h"
 
 namespace {
 
-// The length of a text constant, without its terminating zero.
-template <int32_t size>
-constexpr int32_t textLength(const char (&)[size]) {
-    return size - 1;
-}
-
-// The longest number text.
-constexpr int32_t MAX_NUMBER_TEXT = textLength("-2147483648");
-static_assert(INT32_MIN == -2147483647 - 1, "the longest number text is that of INT32_MIN");
-
-// The longest notice text.
-constexpr int32_t MAX_NOTICE_TEXT = textLength(NOTICE_DIVIDE_BY_ZERO);
-static_assert(textLength(NOTICE_MALFORMED) <= MAX_NOTICE_TEXT &&
-                  textLength(NOTICE_REMAINDER) <= MAX_NOTICE_TEXT &&
-                  textLength(NOTICE_TOO_LONG) <= MAX_NOTICE_TEXT,
-              "no notice text is longer than MAX_NOTICE_TEXT");
-
 // Everything written after the line is read: the notices, the line as typed,
 // the expression as the evaluator read it and its value. They go out as one
-// text, so that a pipe gets one write. The capacity holds the longest of
-// them, the line's own notice and a full record of notices, a full line and a
-// full token table of the longest numbers, so no append below needs to check
-// for room.
-constexpr int32_t RESULTS_CAPACITY =
-    (1 + MAX_NOTICES) * MAX_NOTICE_TEXT + textLength(LABEL_INPUT_LINE) + MAX_LINE + 1 +
-    textLength(LABEL_PROCESSED) + MAX_TOKENS * MAX_NUMBER_TEXT + textLength(LABEL_RESULT) +
-    MAX_NUMBER_TEXT + textLength(PROMPT_FINISH);
-
-struct ResultsText {
-    char bytes[RESULTS_CAPACITY];
-    int32_t length;
-};
-
+// text, so that a pipe gets one write.
 ResultsText results;
-
-void appendBytes(ResultsText* text, const char* bytes, size_t length) {
-    memcpy(text->bytes + text->length, bytes, length);
-    text->length += static_cast<int32_t>(length);
-}
-
-void appendText(ResultsText* text, const char* zeroEnded) {
-    appendBytes(text, zeroEnded, strlen(zeroEnded));
-}
-
-void appendNumber(ResultsText* text, int32_t value) {
-    char* start = text->bytes + text->length;
-    text->length += static_cast<int32_t>(std::to_chars(start, start + MAX_NUMBER_TEXT, value).ptr - start);
-}
-
-// A silently cut expression would print a wrong result as if it were right,
-// so the line's own notice comes first, then those of the scan and the
-// evaluation in the order they were given.
-void appendNotices(ResultsText* text, bool lineCut) {
-    if (lineCut) appendText(text, NOTICE_TOO_LONG);
-    for (int32_t i = 0; i < noticeCount; i++) appendText(text, notices[i]);
-}
 
 // The line as typed, up to its first zero byte, and a newline.
 void appendInputLine(ResultsText* text) {
@@ -105,15 +54,9 @@ void waitForFinishKey() {
     }
 }
 
-}  // namespace
-
-// Command-line arguments change nothing, and the environment changes no
-// result. On a terminal it does change what the terminal receives: TERM says
-// whether the clear and title sequences are sent (none to a dumb terminal, no
-// title to one that has none), and the locale (LANG, LC_ALL, LC_CTYPE) names
-// the character set the texts are converted to. Pipes and files get the same
-// GBK bytes whatever the environment.
-int main() {
+// The dialogue: banner and prompt, one line, a cleared console, the three
+// results and the wait for R.
+int runDialogue() {
     startConsole();
     // The prompt is out before the program waits for the line.
     writeConsoleText(BANNER, textLength(BANNER));
@@ -128,5 +71,30 @@ int main() {
     appendResult(&results);
     writeConsoleText(results.bytes, results.length);
     waitForFinishKey();
-    return 0;
+    return STATUS_SUCCESS;
+}
+
+}  // namespace
+
+// The environment changes no result. On a terminal it does change what the
+// terminal receives: TERM says whether the clear and title sequences are sent
+// (none to a dumb terminal, no title to one that has none), and the locale
+// (LANG, LC_ALL, LC_CTYPE) names the character set the texts are converted
+// to, and that of the arguments. Pipes and files get the same GBK bytes
+// whatever the environment.
+int main(int argc, char** argv) {
+    Command command = readCommand(argc, argv);
+    switch (command.kind) {
+        case COMMAND_DIALOGUE:
+            return runDialogue();
+        case COMMAND_EXPRESSION:
+            return computeArguments(argc, argv, command.endOfOptions);
+        case COMMAND_HELP:
+            return writeHelp();
+        case COMMAND_VERSION:
+            return writeVersion();
+        case COMMAND_UNKNOWN_OPTION:
+            return refuseOption(argv, command.option);
+    }
+    return STATUS_SUCCESS;
 }

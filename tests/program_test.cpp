@@ -11,6 +11,7 @@
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/program.h"
+#include "support/pty.h"
 #include "support/repeated.h"
 
 namespace {
@@ -99,16 +100,6 @@ TEST(Program, ShowsSixLinesAfterARemainderNotice) {
                                        "计算结果：3\n"
                                        "按R结束...\n"));
     EXPECT_EQ(run.status, 0);
-}
-
-TEST(Program, IgnoresCommandLineArguments) {
-    const std::string expected = session("", "1+2", "1+2", "3");
-    for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"--help"}, {"-5", "x"}, {"", "cls"}}) {
-        ProgramRun run = runProgram("1+2\nR", arguments);
-        EXPECT_EQ(run.output, expected);
-        EXPECT_EQ(run.status, 0);
-    }
 }
 
 TEST(Program, CutsALineOver511BytesAndSaysSo) {
@@ -318,7 +309,7 @@ TEST(FailedOutput, EndsWithTheStatusAndTheWordsOfEachPlatform) {
         sendInput(program, "1+1\nR");
         closeInput(program);
         EXPECT_EQ(finish(program, BOUND_MS), testsWindowsProgram() ? c.windowsStatus : c.status);
-        EXPECT_EQ(program.said, c.errors);
+        EXPECT_EQ(program.errors, c.errors);
     }
 }
 
@@ -328,6 +319,196 @@ TEST(FailedOutput, SaysNothingOnStderrWhenEveryWriteSucceeds) {
         ProgramRun run = runProgram(input);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.errors, "");
+    }
+}
+
+// --- The command line: options, and an expression given as arguments.
+
+// A run that asks nothing of the user: stdin stays open and unread, so a
+// program that waited for a line or for R would run out of time instead.
+ProgramRun runWithArguments(const std::vector<std::string>& arguments, const Plumbing& plumbing = {}) {
+    Session program = startProgram(arguments, plumbing);
+    int status = finish(program, BOUND_MS);
+    return ProgramRun{program.received, status, program.errors};
+}
+
+const std::string VERSION_TEXT =
+    "kestrune " KESTRUNE_VERSION "\n"
+    "License: MIT <https://opensource.org/license/mit>\n";
+
+std::string refusal(const std::string& option) {
+    return "kestrune: unknown option '" + option + "'; see 'kestrune --help'\n";
+}
+
+struct CommandCase {
+    std::string name;
+    std::vector<std::string> arguments;
+    std::string output;
+    std::string errors;
+    int status;
+};
+
+TEST(CommandLine, ComputesTheArgumentsAsOneLine) {
+    const CommandCase cases[] = {
+        {"wraps like a typed line", {"2147483647+1"}, "-2147483648\n", "", 0},
+        {"a leading minus is no option", {"-5+3"}, "-2\n", "", 0},
+        {"minus before each bracket kind", {"-(2)*3"}, "-6\n", "", 0},
+        {"minus before a square bracket", {"-[1+1]"}, "-2\n", "", 0},
+        {"minus before a curly bracket", {"-{4}/2"}, "-2\n", "", 0},
+        {"joined with single spaces", {"5", "-", "3"}, "2\n", "", 0},
+        {"a shell's quoted star", {"2", "*", "[3+4]"}, "14\n", "", 0},
+        {"spaces keep numbers apart", {"1", "2"}, "0\n", MISS, 1},
+        {"the remainder's notice leaves the status 0", {"7/2"}, "3\n", gbk("余数已忽略\n"), 0},
+        {"division by zero", {"7/0+1"}, "1\n", gbk("除数不能为0\n"), 1},
+        {"notices in order, one newline at the end", {"7/2+9/0"}, "3\n",
+         gbk("余数已忽略除数不能为0\n"), 1},
+        {"an empty argument is an empty line", {""}, "0\n", MISS, 1},
+        {"-- alone is an empty expression", {"--"}, "0\n", MISS, 1},
+        {"after --, options are expression", {"--", "-h"}, "0\n", MISS, 1},
+        {"-- is left out of the line", {"1+", "--", "2"}, "3\n", "", 0},
+        // Read as "5", it would give 5 and no notice.
+        {"only the first -- ends the options", {"--", "--", "5"}, "0\n", MISS, 1},
+        {"an option after the expression still counts", {"1+2", "-V"}, VERSION_TEXT, "", 0},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = runWithArguments(c.arguments);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(shownBytes(run.errors), shownBytes(c.errors));
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(CommandLine, AnswersVersionAndRefusesUnknownOptions) {
+    const CommandCase cases[] = {
+        {"-V", {"-V"}, VERSION_TEXT, "", 0},
+        {"--version", {"--version"}, VERSION_TEXT, "", 0},
+        {"the first option decides", {"--version", "--bogus"}, VERSION_TEXT, "", 0},
+        {"an unknown long option", {"--foo"}, "", refusal("--foo"), 2},
+        {"an unknown short option", {"-x"}, "", refusal("-x"), 2},
+        {"short options do not combine", {"-hV"}, "", refusal("-hV"), 2},
+        {"no value is taken", {"--help=1"}, "", refusal("--help=1"), 2},
+        {"no abbreviation", {"--vers"}, "", refusal("--vers"), 2},
+        {"a sign before a number is no bracket", {"-+1"}, "", refusal("-+1"), 2},
+        {"a closing bracket opens nothing", {"-)"}, "", refusal("-)"), 2},
+        {"the unknown one named, after an expression", {"1+2", "--bogus", "-h"}, "", refusal("--bogus"), 2},
+        {"named as typed", {"-" + gbk("中")}, "", refusal("-" + gbk("中")), 2},
+    };
+    const std::vector<std::string> gbkLocale = {"LC_ALL=zh_CN.GBK", "LOCPATH=" + gbkLocaleDirectory()};
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plumbing plumbing;
+        // Named as typed: the option's own bytes, in a GBK locale the same GBK bytes.
+        plumbing.environment = gbkLocale;
+        ProgramRun run = runWithArguments(c.arguments, plumbing);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(shownBytes(run.errors), shownBytes(c.errors));
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(CommandLine, PrintsOneHelpForEveryHelpForm) {
+    ProgramRun help = runWithArguments({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.errors, "");
+    for (char byte : help.output) {
+        ASSERT_TRUE(static_cast<unsigned char>(byte) < 0x80) << "the help is ASCII";
+    }
+    // What a user looks for in it: the forms, the options, the statuses, the page.
+    for (const char* part : {"kestrune EXPRESSION...", "-h | --help", "-V | --version", "'--'",
+                             "Exit status: 0", "1 when", "2 for", "kestrune(1)"}) {
+        EXPECT_NE(help.output.find(part), std::string::npos) << part;
+    }
+    ASSERT_FALSE(help.output.empty());
+    EXPECT_EQ(help.output.back(), '\n');
+
+    std::vector<std::vector<std::string>> forms = {{"-h"}, {"1+2", "-h"}, {"-h", "--bogus"}};
+    if (testsWindowsProgram()) forms.push_back({"/?"});
+    for (const std::vector<std::string>& arguments : forms) {
+        SCOPED_TRACE(arguments[0]);
+        ProgramRun run = runWithArguments(arguments);
+        EXPECT_EQ(run.output, help.output);
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
+    // Elsewhere "/?" is an expression, a malformed one.
+    ProgramRun run = runWithArguments({"/?"});
+    if (testsWindowsProgram()) {
+        EXPECT_EQ(run.output, runWithArguments({"-h"}).output);
+        EXPECT_EQ(run.status, 0);
+    } else {
+        EXPECT_EQ(run.output, "0\n");
+        EXPECT_EQ(run.errors, MISS);
+        EXPECT_EQ(run.status, 1);
+    }
+}
+
+TEST(CommandLine, CutsArgumentsOver511BytesAndSaysSo) {
+    const std::string kept = longestKeptLine();
+    const std::string cut = gbk("表达式过长\n");
+    const CommandCase cases[] = {
+        {"600 bytes in one argument", {kept + repeated("+9", 44) + "+"}, "256\n", cut, 1},
+        // 255 + 1 + 1 + 1 + 253 bytes.
+        {"511 bytes kept whole across arguments",
+         {repeated("1+", 127) + "1", "+", repeated("1+", 126) + "1"}, "255\n", "", 0},
+        // 508 + 1 + 3 bytes: the line is cut inside the second argument.
+        {"cut inside a later argument", {kept.substr(0, 508), "123"}, "266\n", cut, 1},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = runWithArguments(c.arguments);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(shownBytes(run.errors), shownBytes(c.errors));
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
+TEST(CommandLine, ConvertsArgumentsFromTheLocaleIntoGbk) {
+    // 254 characters of two GBK bytes, then the expression: 511 bytes in GBK,
+    // a line that keeps all of it; one byte more and it is cut. Stored as
+    // UTF-8, three bytes each, the expression would be cut away.
+    const std::string directory = gbkLocaleDirectory();
+    if (directory.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
+    const std::string characters = repeated("中", 254);
+    struct LocaleCase {
+        std::string name;
+        std::vector<std::string> environment;
+        std::string characters;
+    };
+    const LocaleCase locales[] = {
+        {"GBK in a GBK locale", {"LC_ALL=zh_CN.GBK", "LOCPATH=" + directory}, gbk(characters)},
+        {"UTF-8 in a UTF-8 locale", {"LC_ALL=C.UTF-8"}, characters},
+    };
+    for (const LocaleCase& locale : locales) {
+        SCOPED_TRACE(locale.name);
+        Plumbing plumbing;
+        plumbing.environment = locale.environment;
+        ProgramRun whole = runWithArguments({locale.characters + "7+1"}, plumbing);
+        EXPECT_EQ(whole.output, "8\n");
+        EXPECT_EQ(shownBytes(whole.errors), "");
+        EXPECT_EQ(whole.status, 0);
+        ProgramRun cut = runWithArguments({locale.characters + "7+12"}, plumbing);
+        EXPECT_EQ(cut.output, "8\n");
+        EXPECT_EQ(shownBytes(cut.errors), shownBytes(gbk("表达式过长\n")));
+        EXPECT_EQ(cut.status, 1);
+    }
+}
+
+// Every form writes through the same door as the dialogue: a failed write is
+// no success there either.
+TEST(CommandLine, FailsAsTheDialogueDoesWhenItsOutputCannotBeWritten) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"1+1"}, {"--help"}, {"--version"}}) {
+        SCOPED_TRACE(arguments[0]);
+        ProgramRun gone = runWithArguments(arguments, readerGoneAtStart(false));
+        EXPECT_EQ(gone.status, testsWindowsProgram() ? 1 : KILLED_BY_SIGPIPE);
+        EXPECT_EQ(gone.errors, "");
+        ProgramRun full = runWithArguments(arguments, outputTo("/dev/full"));
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.errors, CANNOT_WRITE + "No space left on device\n");
     }
 }
 

@@ -265,6 +265,35 @@ TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
     EXPECT_EQ(run.output, xtermSession("MISS BUG!\n", "", "", "0"));
 }
 
+TEST(TerminalBytes, ComputesArgumentsWithoutTouchingTheTerminal) {
+    // No banner, clear, title or wait, and not one tcsetattr; the notices,
+    // on stderr, in the terminal's character set and control bytes shown
+    // as glyphs. stderr comes first: it is written before the value.
+    struct ArgumentsCase {
+        std::vector<std::string> arguments;
+        std::string output;
+        int status;
+    };
+    const ArgumentsCase cases[] = {
+        {{"2147483647+1"}, "-2147483648\n", 0},
+        {{"7/0"}, u8"除数不能为0\n0\n", 1},
+        {{"-\x1b]2;x\x07"}, "kestrune: unknown option '-^[]2;x^G'; see 'kestrune --help'\n", 2},
+        {{"-" + std::string(u8"中")}, u8"kestrune: unknown option '-中'; see 'kestrune --help'\n", 2},
+    };
+    for (const ArgumentsCase& c : cases) {
+        SCOPED_TRACE(c.output);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.arguments = c.arguments;
+        setup.errorsToTerminal = true;
+        setup.watchesSettings = true;
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(run.settingsChanges, 0);
+        EXPECT_EQ(run.status, c.status);
+    }
+}
+
 TEST(TerminalBytes, ShowsControlBytesOfAPipedLineInCaretNotation) {
     // ESC c resets the terminal, BEL rings, and a lead byte before a BEL
     // begins no character.

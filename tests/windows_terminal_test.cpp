@@ -122,6 +122,24 @@ TEST_F(WindowsConsole, ShowsControlBytesOfAPipedLineInCaretNotation) {
     EXPECT_NE(terminal.title(), "pwned");
 }
 
+TEST_F(WindowsConsole, ComputesArgumentsAndShowsTheirNoticesInTheConsole) {
+    // The value alone, after the notice that stderr gets; no banner and no wait.
+    run(windowsProgram("kestrune.exe") + " 7/0");
+    ASSERT_TRUE(terminal.waitFor("ended: 1", START_MS)) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(u8"除数不能为0\n0\nended: 1"), std::string::npos)
+        << terminal.screen();
+    EXPECT_EQ(terminal.screen().find(PROMPT), std::string::npos) << terminal.screen();
+
+    // An unknown option is named as typed, its control bytes as glyphs.
+    // \055 is the '-', written so that printf takes no option from it.
+    run(windowsProgram("kestrune.exe") + " \"$(printf '\\055\\033]2;pwned\\007')\"");
+    ASSERT_TRUE(terminal.waitFor("ended: 2", RUN_MS)) << terminal.screen();
+    EXPECT_NE(terminal.screen().find("unknown option '-^[]2;pwned^G'"), std::string::npos)
+        << terminal.screen();
+    EXPECT_NE(terminal.title(), "pwned");
+    EXPECT_EQ(terminal.settings(), before);
+}
+
 TEST_F(WindowsConsole, HandsTheConsoleBackAsItWas) {
     run(windowsProgram("console_handback.exe") + " " + windowsProgram("kestrune.exe"));
     ASSERT_TRUE(terminal.waitFor("ended:", 120000)) << terminal.screen();

@@ -177,6 +177,14 @@ void startConsole() {
     if (lineEditorIsReady()) enterKeyMode();
 }
 
+// The argument form writes ASCII to stdout and notices to stderr, and
+// touches nothing of the terminal's settings.
+void startPlainConsole() {
+    ignoreBrokenPipes();
+    bool outputIsTerminal = isatty(STDOUT_FILENO);
+    startDoor(&standardOutput, outputIsTerminal, outputIsTerminal ? setLocaleFromEnvironment() : nullptr);
+}
+
 void writeConsoleText(const char* text, int32_t length) {
     int error = writeThroughDoor(&standardOutput, text, length);
     if (error != 0) endForFailedOutput(error);

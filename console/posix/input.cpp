@@ -15,21 +15,14 @@
 #include "console/posix/edited_line.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
+#include "console/posix/typed_text.h"
 
 namespace {
 
 // Set when stdin is a terminal: its keys are measured in its character set,
-// and a line typed in a character set other than GBK is converted.
+// and the line typed is stored as typed text.
 bool readsTerminal;
 Charset terminalCharset = CHARSET_UTF8;
-bool convertsLine;
-Transcoder lineTranscoder;
-
-// On a GBK-family terminal the line is stored a whole character at a time, so
-// that a cut line never ends in a lone lead byte; these are the bytes of the
-// character still being typed.
-bool storesWholeGbk() { return readsTerminal && terminalCharset == CHARSET_GBK; }
-HeldGbk typedCharacter;
 
 // Waits at most timeoutMs (or as long as it takes) for stdin to be readable;
 // false when it did not become so.
@@ -43,39 +36,6 @@ bool waitUntilReadable(int timeoutMs) {
 
 // Waits at most timeoutMs for more bytes; false when none came.
 bool readMoreWithin(int timeoutMs) { return waitUntilReadable(timeoutMs) && readMoreInput(); }
-
-void storeConverted(const char* character, size_t length, void* context) {
-    storeCharacter(static_cast<LineStore*>(context), character, length);
-}
-
-// GB18030's characters of four bytes are none of GBK's: each is stored as the
-// '?' of a character GBK lacks. Stored as they are, their second and fourth
-// bytes, ASCII digits, would be read as digits the user never typed.
-constexpr int32_t GB18030_ONLY_LENGTH = 4;
-
-// Stores every character the held bytes complete; at the end of the line,
-// whatever is held counts as a character of its own.
-void storeHeldCharacters(LineStore* line, bool moreMayCome) {
-    takeWholeGbk(&typedCharacter, moreMayCome, [line](const unsigned char* character, int32_t length) {
-        if (length == GB18030_ONLY_LENGTH) {
-            storeCharacter(line, "?", 1);
-        } else {
-            storeCharacter(line, reinterpret_cast<const char*>(character), static_cast<size_t>(length));
-        }
-    });
-}
-
-void storeByte(LineStore* line, unsigned char byte) {
-    char character = static_cast<char>(byte);
-    if (convertsLine) {
-        transcode(&lineTranscoder, &character, 1, storeConverted, line);
-    } else if (storesWholeGbk()) {
-        holdGbkByte(&typedCharacter, byte);
-        storeHeldCharacters(line, true);
-    } else {
-        storeCharacter(line, &character, 1);
-    }
-}
 
 // One whole key from a terminal: a key of several bytes is KEY_OTHER.
 int32_t readTerminalKey() {
@@ -115,8 +75,7 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
 void startTerminalInput(const char* codeset) {
     readsTerminal = true;
     terminalCharset = classifyCodeset(codeset);
-    convertsLine = terminalCharset != CHARSET_GBK &&
-                   openTranscoder(&lineTranscoder, codeset, PROGRAM_CHARSET);
+    startTypedText(codeset);
 }
 
 bool readConsoleLine(char* bytes, int32_t capacity) {
@@ -127,9 +86,8 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
         readUnconvertedLine(&line);
         return finishLine(&line);
     }
-    readLineBytes(&line, storeByte);
-    if (convertsLine) finishTranscoding(&lineTranscoder, storeConverted, &line);
-    if (storesWholeGbk()) storeHeldCharacters(&line, false);
+    readLineBytes(&line, storeTypedByte);
+    finishTypedText(&line);
     return finishLine(&line);
 }
 

@@ -67,6 +67,10 @@ void endForFailedOutput(const char* reason) {
     _exit(1);
 }
 
+// Only the two doors are needed: each puts its stream in binary mode, so that
+// no CR comes before a newline.
+void startPlainConsole() { startConsoleOutput(); }
+
 void startConsole() {
     startInput();
     consoleOutput = startConsoleOutput();

@@ -28,20 +28,31 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-// Reads what is there within waitMs; false once the output has ended.
+// Reads what `fd` holds into `into`; closes it once its output has ended.
+void readReady(int& fd, std::string& into) {
+    char chunk[65536];
+    ssize_t count = read(fd, chunk, sizeof chunk);
+    if (count > 0) {
+        into.append(chunk, static_cast<size_t>(count));
+    } else if (count == 0 || errno != EINTR) {
+        closeFd(fd);
+    }
+}
+
+// Reads what stdout holds within waitMs; false once it has ended.
 bool readSome(Session& session, int waitMs) {
     if (session.output < 0) return false;
     pollfd ready = {session.output, POLLIN, 0};
-    if (poll(&ready, 1, waitMs) <= 0) return true;
-    char chunk[65536];
-    ssize_t count = read(session.output, chunk, sizeof chunk);
-    if (count > 0) {
-        session.received.append(chunk, static_cast<size_t>(count));
-        return true;
-    }
-    if (count < 0 && errno == EINTR) return true;
-    closeFd(session.output);
-    return false;
+    if (poll(&ready, 1, waitMs) > 0) readReady(session.output, session.received);
+    return session.output >= 0;
+}
+
+// Reads what stdout and stderr hold within waitMs, whichever comes.
+void readBoth(Session& session, int waitMs) {
+    pollfd ready[2] = {{session.output, POLLIN, 0}, {session.errorOutput, POLLIN, 0}};
+    if (poll(ready, 2, waitMs) <= 0) return;
+    if (ready[0].revents != 0) readReady(session.output, session.received);
+    if (ready[1].revents != 0) readReady(session.errorOutput, session.errors);
 }
 
 bool writeAll(int fd, const std::string& bytes) {
@@ -140,22 +151,6 @@ std::vector<std::string> programCommand() {
     return words;
 }
 
-// What the ended program left in its stderr pipe. It has ended, so all of it
-// is there already; the read end is non-blocking, since a process it
-// started (wine's) may still hold the pipe open.
-std::string drainErrors(int& errors) {
-    std::string said;
-    char chunk[4096];
-    ssize_t count;
-    while (errors >= 0 && (count = read(errors, chunk, sizeof chunk)) != 0) {
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) break;
-        said.append(chunk, static_cast<size_t>(count));
-    }
-    closeFd(errors);
-    return said;
-}
-
 int decodeStatus(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -216,7 +211,7 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     }
     std::vector<std::string> words = programCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
-    session.pid = spawnChecked(words, actions, false, &attributes);
+    session.pid = spawnChecked(words, actions, false, &attributes, plumbing.environment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     closeFd(toProgram[0]);
@@ -224,12 +219,12 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     closeFd(errorsFromProgram[1]);
     session.input = toProgram[1];
     session.output = fromProgram[0];
-    session.errors = errorsFromProgram[0];
+    session.errorOutput = errorsFromProgram[0];
     // Nothing runs: no end of its output to wait for, nobody to write to.
     if (session.pid < 0) {
         closeInput(session);
         closeFd(session.output);
-        closeFd(session.errors);
+        closeFd(session.errorOutput);
     }
     return session;
 }
@@ -287,27 +282,30 @@ int finish(Session& session, int timeoutMs) {
         return NOT_STARTED;
     }
     long long deadline = nowMs() + timeoutMs;
-    while (session.output >= 0 && nowMs() < deadline) readSome(session, 50);
+    while (session.output >= 0 && nowMs() < deadline) readBoth(session, 50);
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(session.pid, &status, WNOHANG)) == 0 && nowMs() < deadline) {
-        usleep(2000);
+        readBoth(session, 2);
     }
+    // What the program wrote to stderr is in the pipe by its end; a process
+    // of wine's that inherited the pipe may hold it open for longer.
+    pollfd ready = {session.errorOutput, POLLIN, 0};
+    while (session.errorOutput >= 0 && poll(&ready, 1, 0) > 0) readReady(session.errorOutput, session.errors);
     closeInput(session);
     closeFd(session.output);
+    closeFd(session.errorOutput);
     if (ended != session.pid) {
         kill(session.pid, SIGKILL);
         waitpid(session.pid, &status, 0);
-        closeFd(session.errors);
         return TIMED_OUT;
     }
-    session.said = drainErrors(session.errors);
     return decodeStatus(status);
 }
 
 ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments,
-               int timeoutMs) {
-    Session session = startProgram(arguments);
+               int timeoutMs, const Plumbing& plumbing) {
+    Session session = startProgram(arguments, plumbing);
     // The writer owns stdin's pipe, so that a large input and a large output
     // cannot wait on each other.
     int input = session.input;
@@ -318,5 +316,5 @@ ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::stri
     });
     int status = finish(session, timeoutMs);
     writer.join();
-    return ProgramRun{session.received, status, session.said};
+    return ProgramRun{session.received, status, session.errors};
 }

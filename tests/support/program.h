@@ -1,4 +1,5 @@
-// Runs the built calculator as a separate process, stdin and stdout as pipes.
+// Runs the built calculator as a separate process, stdin, stdout and stderr
+// as pipes.
 #pragma once
 
 #include <sys/types.h>
@@ -15,9 +16,9 @@ struct Session {
     pid_t pid = -1;
     int input = -1;        // the program's stdin
     int output = -1;       // the program's stdout
-    int errors = -1;       // the program's stderr
+    int errorOutput = -1;  // the program's stderr
     std::string received;  // everything read from its stdout so far
-    std::string said;      // everything it wrote to stderr, once finished
+    std::string errors;    // everything read from its stderr, once finished
 };
 
 // How the program's stdin and stdout are set up.
@@ -30,6 +31,7 @@ struct Plumbing {
     // SIGPIPE ignored when it starts, as under nohup or a parent that
     // ignores it; otherwise its default, as a shell gives it.
     bool brokenPipesIgnored = false;
+    std::vector<std::string> environment;  // NAME=value, set over the test's own
 };
 
 // Whether the program under test is the Windows build's, run under wine.
@@ -66,9 +68,8 @@ bool waitsForMoreInput(Session& session, int timeoutMs);
 // Closes the program's stdout: nobody reads what it writes from now on.
 void closeOutput(Session& session);
 
-// Reads the rest of stdout and waits for the end: the exit status, 128 plus
-// the signal that ended it, or TIMED_OUT (the process is then killed). What
-// it wrote to stderr is in session.said then.
+// Reads the rest of stdout and stderr and waits for the end: the exit status,
+// 128 plus the signal that ended it, or TIMED_OUT (the process is then killed).
 int finish(Session& session, int timeoutMs);
 
 struct ProgramRun {
@@ -80,4 +81,4 @@ struct ProgramRun {
 // One whole run: all of `input` on stdin (written while stdout is read, so any
 // size works), then end of input.
 ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments = {},
-               int timeoutMs = 10000);
+               int timeoutMs = 10000, const Plumbing& plumbing = {});

@@ -112,6 +112,7 @@ std::string drainErrors(int errors) {
 // What the program is started with, made before the fork.
 struct Launch {
     std::string program = KESTRUNE_BINARY;
+    std::vector<std::string> words;
     std::vector<char*> argv;
     std::vector<std::string> variables;
     std::vector<char*> envp;
@@ -122,7 +123,10 @@ struct Launch {
 // `output`, when not -1, becomes stdout once the program's process group has
 // taken the terminal.
 void prepareLaunch(Launch& launch, const TerminalSetup& setup, int output) {
-    launch.argv = {launch.program.data(), nullptr};
+    launch.words = {launch.program};
+    launch.words.insert(launch.words.end(), setup.arguments.begin(), setup.arguments.end());
+    for (std::string& word : launch.words) launch.argv.push_back(word.data());
+    launch.argv.push_back(nullptr);
     launch.variables = {"PATH=/usr/bin:/bin"};
     launch.variables.insert(launch.variables.end(), setup.environment.begin(),
                             setup.environment.end());

@@ -36,6 +36,7 @@ enum class Output {
 
 struct TerminalSetup {
     std::vector<std::string> environment;  // NAME=value pairs on top of PATH
+    std::vector<std::string> arguments;    // the program's, after its name
     std::string typed;                     // typed once the prompt has appeared
     std::string keys;                      // typed once the program waits for keys
     int signalDuringWait = 0;              // sent to it once it waits for keys, before `keys`
