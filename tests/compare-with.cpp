@@ -703,6 +703,7 @@ struct Shared {
     uint64_t seed;
     int64_t count;
     std::atomic<int64_t> next{0};
+    std::atomic<int64_t> done{0};
     std::atomic<int32_t> differences{0};
     std::atomic<bool> cannotStart{false};
     std::mutex reporting;
@@ -716,6 +717,15 @@ void report(Shared& shared, const std::string& text) {
     std::lock_guard<std::mutex> hold(shared.reporting);
     fputs(text.c_str(), stdout);
     fflush(stdout);
+}
+
+// A long run says how far it is, every tenth of the way.
+constexpr int64_t LONG_RUN = 10000;
+
+void reportProgress(Shared& shared, int64_t done) {
+    if (shared.count >= LONG_RUN && done % (shared.count / 10) == 0 && done < shared.count) {
+        report(shared, std::to_string(done) + " of " + std::to_string(shared.count) + " cases done\n");
+    }
 }
 
 void runCases(Shared* shared, Tally* tally) {
@@ -742,6 +752,7 @@ void runCases(Shared* shared, Tally* tally) {
         if (!same && shared->differences++ < MOST_DIFFERENCES_SHOWN) {
             report(*shared, describeDifference(index, made, runs));
         }
+        reportProgress(*shared, ++shared->done);
     }
 }
 

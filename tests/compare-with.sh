@@ -49,7 +49,8 @@ build() {
 
 git -C "$here" worktree add --detach --quiet "$scratch/rev" "$commit"
 build "$scratch/rev" "$rev ($(git -C "$here" rev-parse --short "$commit"))"
-build "$here" "this tree ($(git -C "$here" rev-parse --short HEAD), with its uncommitted changes)"
+changes=$([[ -n $(git -C "$here" status --porcelain) ]] && echo ", with its uncommitted changes" || true)
+build "$here" "this tree ($(git -C "$here" rev-parse --short HEAD)$changes)"
 "${CXX:-g++}" -std=c++17 -O2 -Wall -Wextra -Werror -pthread \
   -o "$scratch/compare-with" "$here/tests/compare-with.cpp"
 
