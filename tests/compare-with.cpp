@@ -413,7 +413,6 @@ const Ending ENDINGS[] = {
     {"CR alone", "\r", 10},
 };
 constexpr int32_t ENDING_COUNT = sizeof ENDINGS / sizeof ENDINGS[0];
-constexpr int32_t NO_NEWLINE = 2;  // keys after it would only lengthen the line
 
 std::string anyBytes(Random& random, int32_t length) {
     std::string bytes;
@@ -482,7 +481,9 @@ Case makeCase(uint64_t seed, int64_t index) {
     made.input = FAMILIES[made.family].line(random, index / FAMILY_COUNT);
     made.ending = pickEnding(random);
     made.input += ENDINGS[made.ending].bytes;
-    made.keys = made.ending == NO_NEWLINE ? 0 : below(random, KEYS_COUNT);
+    // With no line end, keys would only lengthen the line.
+    bool endsLine = ENDINGS[made.ending].bytes[0] != '\0';
+    made.keys = endsLine ? below(random, KEYS_COUNT) : 0;
     made.input += KEYS[made.keys].bytes(random);
     return made;
 }
@@ -564,13 +565,15 @@ int64_t nowMs() {
     return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// Reads both outputs to their ends, or until the deadline.
-bool readOutputs(Child* children, Run* runs, int64_t deadline) {
-    pollfd fds[2] = {{children[0].output, POLLIN, 0}, {children[1].output, POLLIN, 0}};
-    while (fds[0].fd >= 0 || fds[1].fd >= 0) {
+// Reads both outputs to their ends, closing each there, or until the
+// deadline; an output left open did not end. poll skips a negative
+// descriptor, so a closed one drops out.
+void readOutputs(Child* children, Run* runs, int64_t deadline) {
+    while (children[0].output >= 0 || children[1].output >= 0) {
         int64_t left = deadline - nowMs();
-        if (left <= 0) return false;
-        if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) return false;
+        if (left <= 0) return;
+        pollfd fds[2] = {{children[0].output, POLLIN, 0}, {children[1].output, POLLIN, 0}};
+        if (poll(fds, 2, static_cast<int>(left)) < 0 && errno != EINTR) return;
         for (int i = 0; i < 2; i++) {
             if (fds[i].fd < 0 || fds[i].revents == 0) continue;
             char block[8192];
@@ -578,12 +581,11 @@ bool readOutputs(Child* children, Run* runs, int64_t deadline) {
             if (count > 0) {
                 runs[i].output.append(block, static_cast<size_t>(count));
             } else if (count == 0 || errno != EINTR) {
-                close(fds[i].fd);
-                fds[i].fd = -1;
+                close(children[i].output);
+                children[i].output = -1;
             }
         }
     }
-    return true;
 }
 
 // Waits for the program to end; past the deadline it is killed. Its output
@@ -629,11 +631,12 @@ bool runBoth(const char* const programs[2], const std::string& input, Run runs[2
     }
     for (Child& child : children) feedInput(child.input, input);
     int64_t deadline = nowMs() + CASE_TIMEOUT_MS;
-    bool finished = readOutputs(children, runs, deadline);
+    readOutputs(children, runs, deadline);
     for (int i = 0; i < 2; i++) {
-        if (!finished) closeIfOpen(children[i].output);
-        runs[i].timedOut =
-            !waitForEnd(children[i].pid, &runs[i].status, finished ? deadline : nowMs()) || !finished;
+        bool outputEnded = children[i].output < 0;
+        closeIfOpen(children[i].output);
+        bool ended = waitForEnd(children[i].pid, &runs[i].status, outputEnded ? deadline : nowMs());
+        runs[i].timedOut = !outputEnded || !ended;
     }
     return true;
 }
