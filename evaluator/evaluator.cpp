@@ -10,9 +10,10 @@ namespace {
 
 // --- Notices -----------------------------------------------------------------
 //
-// The most notices each step can record. MAX_NOTICES is derived from the most
-// of a token and of the end of input; each step that records notices checks
-// its own share beside its code.
+// How many notices each step records at most. The record's capacity,
+// MAX_NOTICES, allows a number of them for each token and for the end of
+// input; every step that records notices checks, beside its code, that it
+// stays within that share.
 
 constexpr int32_t NOTICES_OF_A_FAILED_WINDOW_STEP = 2;
 constexpr int32_t NOTICES_OF_A_MISSED_RULE_OF_THREE = 1;  // a reduction stopped with other than three entries
@@ -67,9 +68,9 @@ const Token& entryBelowTop(int32_t depth) { return stack[stackCount - 1 - depth]
 
 bool isNumber(const Token& entry) { return entry.kind == TOKEN_NUMBER; }
 
-bool isOperator(const Token& entry, char symbol) {
-    return entry.kind == TOKEN_OPERATOR && entry.symbol == symbol;
-}
+// A number on the stack has no symbol, so the symbol alone tells which
+// operator an entry is.
+bool isOperator(const Token& entry, char symbol) { return entry.symbol == symbol; }
 
 bool isAdditive(const Token& entry) { return isOperator(entry, '+') || isOperator(entry, '-'); }
 
@@ -131,81 +132,84 @@ void runDeferredCheck() {
 
 // --- The additive reduction --------------------------------------------------
 //
-// Pops the stack entry by entry into a window of four, from the top down, and
-// folds the window each time it fills, until the reduction's stopping point:
-// the bottom of the stack at the end of input, the nearest '(' at a closing
-// bracket.
+// Collapses a chain of numbers joined by '+' and '-' from the top of the stack
+// down to the reduction's stopping point: the bottom of the stack at the end of
+// input, the nearest '(' at a closing bracket. Its window is the top of the
+// stack, up to four entries above the stopping point, read where they lie and
+// taken off once read.
 
-// Where each entry lies in a full window, which holds them in the order they
-// were popped. For a well-formed chain the window is its tail
-// ... LINK LEFT_OPERAND OPERATOR RIGHT_OPERAND, LINK joining it to the part of
-// the chain still on the stack; a window of three at the stopping point is
-// LEFT_OPERAND OPERATOR RIGHT_OPERAND.
-enum WindowSlot : int32_t { RIGHT_OPERAND, OPERATOR, LEFT_OPERAND, LINK, WINDOW_SIZE };
+// How far below the top each entry of a full window lies. For a well-formed
+// chain the window is its tail ... LINK LEFT_OPERAND OPERATOR RIGHT_OPERAND,
+// LINK joining it to the rest of the chain below; the three entries left
+// above the stopping point are LEFT_OPERAND OPERATOR RIGHT_OPERAND.
+enum WindowDepth : int32_t { RIGHT_OPERAND, OPERATOR, LEFT_OPERAND, LINK, WINDOW_SIZE };
 
-struct Reduction {
-    Token window[WINDOW_SIZE];
-    int32_t windowCount;   // 0 to WINDOW_SIZE
-    int32_t lastCombined;  // the value of the last window step that combined two numbers
-};
+// The value of the current reduction's last window step that combined two
+// numbers; each reduction starts it at 0.
+int32_t lastCombined;
 
-// The stack is not empty.
-void popIntoWindow(Reduction* reduction) { reduction->window[reduction->windowCount++] = popTop(); }
+// Takes `count` entries off the top; the stack holds that many.
+void popEntries(int32_t count) {
+    for (int32_t i = 0; i < count; i++) popTop();
+}
 
-// The window step: folds a full window, the tail LINK LEFT OPERATOR RIGHT of a
-// chain, into LINK combined, pushed back for the reduction to pop again, so
-// that the chain keeps its meaning two entries shorter. Returns false, the
-// four entries lost, when the window is no such tail.
-bool runWindowStep(Reduction* reduction) {
-    const Token& right = reduction->window[RIGHT_OPERAND];
-    const Token& op = reduction->window[OPERATOR];
-    const Token& left = reduction->window[LEFT_OPERAND];
-    const Token& link = reduction->window[LINK];
-    reduction->windowCount = 0;
+// The window step, on a full window: puts LINK combined in place of the tail
+// LINK LEFT_OPERAND OPERATOR RIGHT_OPERAND, so that the chain keeps its
+// meaning two entries shorter, and keeps the value in lastCombined. Returns
+// false, the four entries taken off, when the window is no such tail.
+bool runWindowStep() {
+    const Token right = entryBelowTop(RIGHT_OPERAND);
+    const Token op = entryBelowTop(OPERATOR);
+    const Token left = entryBelowTop(LEFT_OPERAND);
+    const Token link = entryBelowTop(LINK);
+    popEntries(WINDOW_SIZE);
     if (isNumber(link)) {
         // Numbers side by side in a malformed line. The window gives way to
         // the last combined value, behind an operator with no symbol, and the
         // reduction goes on without a notice.
         pushOperator(NO_SYMBOL);
-        pushNumber(reduction->lastCombined);
+        pushNumber(lastCombined);
         return true;
     }
     if (!isAdditive(link) || !isAdditive(op) || !isNumber(left) || !isNumber(right)) return false;
     // A '-' before the tail turns the sign inside it around: LEFT and RIGHT
     // are added when the two signs agree, and subtracted when they differ.
     if (op.symbol == link.symbol) {
-        reduction->lastCombined = add32(left.value, right.value);
+        lastCombined = add32(left.value, right.value);
     } else {
-        reduction->lastCombined = sub32(left.value, right.value);
+        lastCombined = sub32(left.value, right.value);
     }
     pushOperator(link.symbol);
-    pushNumber(reduction->lastCombined);
+    pushNumber(lastCombined);
     return true;
 }
 
-// The rule of three: the value of LEFT OPERATOR RIGHT, the three entries
-// left in the window at the stopping point; their kinds are not looked at.
-int32_t ruleOfThree(const Reduction& reduction) {
-    const Token& right = reduction.window[RIGHT_OPERAND];
-    const Token& left = reduction.window[LEFT_OPERAND];
-    switch (reduction.window[OPERATOR].symbol) {
+// The rule of three: takes the three entries LEFT_OPERAND OPERATOR
+// RIGHT_OPERAND off the top and gives their value; their kinds are not
+// looked at.
+int32_t applyRuleOfThree() {
+    const int32_t right = entryBelowTop(RIGHT_OPERAND).value;
+    const char symbol = entryBelowTop(OPERATOR).symbol;
+    const int32_t left = entryBelowTop(LEFT_OPERAND).value;
+    popEntries(3);
+    switch (symbol) {
         case '+':
-            return add32(left.value, right.value);
+            return add32(left, right);
         case '-':
-            return sub32(left.value, right.value);
+            return sub32(left, right);
         default:
-            return reduction.lastCombined;  // only a malformed line has anything else here
+            return lastCombined;  // only a malformed line has anything else here
     }
 }
 
-// Pops into the window and runs the window step each time it fills, until
-// `stopsHere` holds before a pop. A failed window step says so and ends the
-// reduction at once: returns whether it reached its stopping point. The stack
-// holds its stopping point: `stopsHere` holds before the stack runs empty.
-bool reduceUntil(Reduction* reduction, bool (*stopsHere)()) {
-    while (!stopsHere()) {
-        popIntoWindow(reduction);
-        if (reduction->windowCount == WINDOW_SIZE && !runWindowStep(reduction)) {
+// Runs the window step while the window above `stop` entries is full, `stop`
+// being the stack's height at the stopping point. A failed window step says
+// so and ends the reduction at once: returns whether the reduction reached its
+// stopping point, with at most three entries above it.
+bool reduceDownTo(int32_t stop) {
+    lastCombined = 0;
+    while (stackCount - stop >= WINDOW_SIZE) {
+        if (!runWindowStep()) {
             recordMalformed(NOTICES_OF_A_FAILED_WINDOW_STEP);
             return false;
         }
@@ -213,19 +217,24 @@ bool reduceUntil(Reduction* reduction, bool (*stopsHere)()) {
     return true;
 }
 
-bool stackIsEmpty() { return stackCount == 0; }
+// A reduction that reaches its stopping point at `stop` with fewer than three
+// entries above it has nothing for the rule of three: they are taken off, and
+// it says so.
+void missRuleOfThree(int32_t stop) {
+    popEntries(stackCount - stop);
+    recordMalformed(NOTICES_OF_A_MISSED_RULE_OF_THREE);
+}
 
 // The end-of-input reduction: reduces what the walk left to its value at the
-// bottom of the stack. A single entry is that value, whatever its kind.
+// bottom of the stack. A single entry is that value, whatever its kind; an
+// empty stack misses the rule of three.
 void reduceAtEndOfInput() {
     if (stackCount == 1) return;
-    Reduction reduction = {};
-    // A window that fills exactly at the bottom still runs its step.
-    if (!reduceUntil(&reduction, stackIsEmpty)) return;
-    if (reduction.windowCount == 3) {
-        pushNumber(ruleOfThree(reduction));
+    if (!reduceDownTo(0)) return;
+    if (stackCount == 3) {
+        pushNumber(applyRuleOfThree());
     } else {
-        recordMalformed(NOTICES_OF_A_MISSED_RULE_OF_THREE);  // an empty stack too
+        missRuleOfThree(0);
     }
 }
 
@@ -235,18 +244,19 @@ static_assert(NOTICES_OF_A_REDUCTION <= NOTICES_AT_END_OF_INPUT, "the end of inp
 
 bool isOpeningBracket(const Token& entry) { return isOperator(entry, '('); }
 
-bool openingBracketOnTop() { return isOpeningBracket(entryBelowTop(0)); }
-
-bool stackHoldsOpeningBracket() {
-    for (int32_t i = 0; i < stackCount; i++) {
-        if (isOpeningBracket(stack[i])) return true;
+// Where on the stack the '(' nearest the top lies, the one a ')' closes; -1
+// when there is none.
+int32_t findOpeningBracket() {
+    for (int32_t i = stackCount - 1; i >= 0; i--) {
+        if (isOpeningBracket(stack[i])) return i;
     }
-    return false;
+    return -1;
 }
 
-// The simple case: ( number ) leaves the number where the '(' stood.
-bool isSimpleBracket() {
-    return stackCount >= 2 && isNumber(entryBelowTop(0)) && isOpeningBracket(entryBelowTop(1));
+// The simple case, ( number ): the number takes the place of the '(' at
+// `opening`.
+bool isSimpleBracket(int32_t opening) {
+    return opening == stackCount - 2 && isNumber(entryBelowTop(0));
 }
 
 void closeSimpleBracket() {
@@ -255,17 +265,16 @@ void closeSimpleBracket() {
     pushNumber(value);
 }
 
-// The bracket scan: reduces the chain above the nearest '(' and puts its
-// value in place of the '('. The '(' stays when the chain could not be
-// brought down to three entries; whatever was popped is lost. The stack
-// holds a '('.
-void runBracketScan() {
-    Reduction reduction = {};
-    if (!reduceUntil(&reduction, openingBracketOnTop)) return;
-    if (reduction.windowCount == 3) {
-        replaceTop(ruleOfThree(reduction));
+// The bracket scan: reduces the chain above the '(' at `opening`, the
+// nearest, and puts its value in place of the '('. The '(' stays when the
+// chain could not be brought down to three entries.
+void runBracketScan(int32_t opening) {
+    int32_t stop = opening + 1;
+    if (!reduceDownTo(stop)) return;
+    if (stackCount - stop == 3) {
+        replaceTop(applyRuleOfThree());
     } else {
-        recordMalformed(NOTICES_OF_A_MISSED_RULE_OF_THREE);
+        missRuleOfThree(stop);
     }
 }
 
@@ -274,14 +283,15 @@ void runBracketScan() {
 // with no '(' on the stack only says so: reducing down to the bottom in search
 // of one would throw the expression away.
 void closeBracket() {
-    if (!stackHoldsOpeningBracket()) {
+    int32_t opening = findOpeningBracket();
+    if (opening < 0) {
         recordMalformed(NOTICES_OF_A_STRAY_CLOSING_BRACKET);
         return;
     }
-    if (isSimpleBracket()) {
+    if (isSimpleBracket(opening)) {
         closeSimpleBracket();
     } else {
-        runBracketScan();
+        runBracketScan(opening);
     }
     runDeferredCheck();
 }
@@ -292,10 +302,14 @@ static_assert(NOTICES_OF_A_STRAY_CLOSING_BRACKET <= MOST_NOTICES_OF_A_TOKEN &&
 
 // --- The walk ----------------------------------------------------------------
 
+const Token CLEARED_ENTRY = {};
+
 // The right operand of a '*' or '/' at `index`: the token after it, or, after
 // the last token (also in a full table, which has no entry after it), the
 // number 0 of a cleared entry.
-Token tokenAfter(int32_t index, int32_t count) { return index + 1 < count ? tokens[index + 1] : Token{}; }
+const Token& tokenAfter(int32_t index, int32_t count) {
+    return index + 1 < count ? tokens[index + 1] : CLEARED_ENTRY;
+}
 
 }  // namespace
 
@@ -306,12 +320,18 @@ int32_t evaluateTokens() {
         const Token& token = tokens[index];
         if (isNumber(token)) {
             pushNumber(token.value);
-        } else if (token.symbol == '*' || token.symbol == '/') {
-            if (applyImmediateStep(token.symbol, tokenAfter(index, count))) index++;
-        } else if (token.symbol == ')') {
-            closeBracket();
-        } else {
-            pushOperator(token.symbol);
+            continue;
+        }
+        switch (token.symbol) {
+            case '*':
+            case '/':
+                if (applyImmediateStep(token.symbol, tokenAfter(index, count))) index++;
+                break;
+            case ')':
+                closeBracket();
+                break;
+            default:  // '+', '-' and '(' wait on the stack
+                pushOperator(token.symbol);
         }
     }
     reduceAtEndOfInput();
