@@ -11,12 +11,15 @@ namespace {
 // Set once the table is full, so that the notice is recorded once a scan.
 bool tokensDropped;
 
-// Byte classes are the calculator's own, on unsigned bytes: every byte from
-// 0x80 up is data, so a byte of a multi-byte character is never a digit.
+// Bytes are classed as unsigned values of the calculator's own: every byte
+// from 0x80 up is data, never a digit, an operator or a bracket.
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool isOpeningBracket(unsigned char c) { return c == '(' || c == '[' || c == '{'; }
-bool isClosingBracket(unsigned char c) { return c == ')' || c == ']' || c == '}'; }
-bool isArithmeticOperator(unsigned char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+
+// The byte after position p of the line; past the buffer's end there is none,
+// which is neither a digit nor a '-'.
+unsigned char byteAfter(const unsigned char* line, int32_t p) {
+    return p + 1 < MAX_LINE ? line[p + 1] : 0;
+}
 
 void startScan() {
     memset(tokens, 0, sizeof tokens);
@@ -56,22 +59,28 @@ int32_t scanExpression() {
     // a zero byte inside the line is part of the expression.
     for (int32_t p = 0; p < MAX_LINE; p++) {
         unsigned char c = line[p];
-        // Past the buffer's end there is neither a digit nor a '-'.
-        unsigned char next = p + 1 < MAX_LINE ? line[p + 1] : 0;
-        if (isDigit(c)) {
-            number = add32(mul32(number, 10), c - '0');
-            if (!isDigit(next)) {
-                appendNumber(number);
-                number = 0;
-            }
-        } else if (isOpeningBracket(c)) {
-            appendOperator('(');
-            // "(-5" means "(0-5".
-            if (next == '-') appendNumber(0);
-        } else if (isClosingBracket(c)) {
-            appendOperator(')');
-        } else if (isArithmeticOperator(c)) {
-            appendOperator(static_cast<char>(c));
+        switch (c) {
+            case '0': case '1': case '2': case '3': case '4':
+            case '5': case '6': case '7': case '8': case '9':
+                number = add32(mul32(number, 10), c - '0');
+                if (!isDigit(byteAfter(line, p))) {
+                    appendNumber(number);
+                    number = 0;
+                }
+                break;
+            case '(': case '[': case '{':
+                appendOperator('(');
+                // "(-5" means "(0-5".
+                if (byteAfter(line, p) == '-') appendNumber(0);
+                break;
+            case ')': case ']': case '}':
+                appendOperator(')');
+                break;
+            case '+': case '-': case '*': case '/':
+                appendOperator(static_cast<char>(c));
+                break;
+            default:  // blanks, letters, zero bytes, the bytes of GBK characters
+                break;
         }
     }
     return tokenCount;
