@@ -304,34 +304,35 @@ static_assert(NOTICES_OF_A_STRAY_CLOSING_BRACKET <= MOST_NOTICES_OF_A_TOKEN &&
 
 const Token CLEARED_ENTRY = {};
 
-// The right operand of a '*' or '/' at `index`: the token after it, or, after
-// the last token (also in a full table, which has no entry after it), the
-// number 0 of a cleared entry.
-const Token& tokenAfter(int32_t index, int32_t count) {
-    return index + 1 < count ? tokens[index + 1] : CLEARED_ENTRY;
+// The right operand of the '*' or '/' at `token`: the token after it, or,
+// after the last token (also in a full table, which has no entry after it),
+// the number 0 of a cleared entry.
+const Token& tokenAfter(const Token* token, const Token* end) {
+    return token + 1 < end ? token[1] : CLEARED_ENTRY;
 }
 
 }  // namespace
 
 int32_t evaluateTokens() {
     clearStack();
-    int32_t count = filledTokenCount();
-    for (int32_t index = 0; index < count; index++) {
-        const Token& token = tokens[index];
-        if (isNumber(token)) {
-            pushNumber(token.value);
+    const Token* end = tokens + filledTokenCount();
+    for (const Token* token = tokens; token < end; token++) {
+        if (isNumber(*token)) {
+            pushNumber(token->value);
             continue;
         }
-        switch (token.symbol) {
+        switch (token->symbol) {
             case '*':
             case '/':
-                if (applyImmediateStep(token.symbol, tokenAfter(index, count))) index++;
+                // The number it consumed is stepped over with it; the last
+                // token has none after it to step over.
+                if (applyImmediateStep(token->symbol, tokenAfter(token, end)) && token + 1 < end) token++;
                 break;
             case ')':
                 closeBracket();
                 break;
             default:  // '+', '-' and '(' wait on the stack
-                pushOperator(token.symbol);
+                pushOperator(token->symbol);
         }
     }
     reduceAtEndOfInput();
