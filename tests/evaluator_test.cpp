@@ -6,6 +6,7 @@
 
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
@@ -199,8 +200,9 @@ TEST(Evaluator, NeverChangesTheTokenTable) {
 
 TEST(Evaluator, StartsFromAClearedStackWhateverItFinds) {
     // Each evaluation clears the stack itself: a stack left full of entries,
-    // with any count, changes neither the notices nor the result, and the
-    // slots above the top end cleared.
+    // with any count, changes neither the notices nor the result, the slots
+    // above the top end cleared, and the token table beside the stack is
+    // left as the scan made it.
     const EvaluationCase cases[] = {
         {"1-2+3-4+5", "", 3},
         {"5+(1+2", MISS + MISS, 5},
@@ -212,6 +214,9 @@ TEST(Evaluator, StartsFromAClearedStackWhateverItFinds) {
     for (int32_t count : {-7, 0, 1, MAX_STACK / 2, MAX_STACK, MAX_STACK + 9}) {
         for (const EvaluationCase& c : cases) {
             SCOPED_TRACE("stack count before: " + std::to_string(count) + ", line: " + c.line);
+            setInputLine(c.line);
+            scanExpression();
+            const std::string scanned = tokenTableText();
             for (int32_t i = 0; i < MAX_STACK; i++) {
                 stack[i] = i % 2 == 0 ? Token{TOKEN_OPERATOR, 0, '('} : Token{TOKEN_NUMBER, 3, 0};
             }
@@ -219,6 +224,7 @@ TEST(Evaluator, StartsFromAClearedStackWhateverItFinds) {
             Evaluation evaluation = evaluateLine(c.line);
             EXPECT_EQ(evaluation.written, gbk(c.notices));
             EXPECT_EQ(evaluation.result, c.result);
+            EXPECT_EQ(evaluation.tokens, scanned);
             ASSERT_GE(stackCount, 0);
             ASSERT_LE(stackCount, MAX_STACK);
             for (int32_t i = stackCount; i < MAX_STACK; i++) {
@@ -240,9 +246,9 @@ TEST(Evaluator, RecordsEveryNoticeOfTheWorstLinesInOrder) {
     const NoticeCase cases[] = {
         {"1" + std::string(510, ')'), repeated(MISS, 510)},
         {"1" + repeated("/()", 170), repeated(emptyDivision, 170)},
-        // Every kind of notice: 614 tokens, of which the table keeps 512, the
-        // last "( 0 -" ones; the chain they end breaks the first window at
-        // the end of input.
+        // Every kind of notice: 614 tokens, of which the table keeps 512,
+        // ending in 69 times "( 0 -"; at the end of input the first window
+        // of that chain breaks.
         {"1" + repeated("/()", 100) + "+7/2" + repeated("(-", 103),
          "表达式过长\n" + repeated(emptyDivision, 100) + REMAINDER + MISS + MISS},
     };
