@@ -3,8 +3,8 @@
 // counts exactly the instructions they take. With --text it only prints the
 // line, so that a script can pipe the very same bytes into the program.
 // It is linked to bind every library function at its start (see
-// CMakeLists.txt), so that the loader's one binding of the first notice's
-// fwrite falls outside the count: the whole-process figures count it.
+// CMakeLists.txt), so that the loader's one binding of memset, which clears
+// the tables, falls outside the count: the whole-process figures count it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,12 +29,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     memcpy(inputLine, text.data(), text.size());
-    if (!freopen("/dev/null", "w", stdout)) return 1;
-    // stdout gets a buffer of its own, as the program gives it on a pipe, so
-    // that the first notice does not count stdio's allocation of one.
-    static char outputBuffer[BUFSIZ];
-    setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
     scanAndEvaluate();
-    fprintf(stderr, "%s: %zu bytes, result %d\n", BENCH_LINES[which].name, text.size(), result);
+    fprintf(stderr, "%s: %zu bytes, result %d, %d notices\n", BENCH_LINES[which].name, text.size(), result,
+            noticeCount);
     return 0;
 }

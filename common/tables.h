@@ -20,7 +20,7 @@ inline int32_t filledTokenCount() {
 }
 
 // The evaluation stack, stack[0] at the bottom. Every slot from stackCount on is
-// all-zero. The scanner clears it; only the evaluator works on it.
+// all-zero. Only the evaluator works on it, and clears it before each walk.
 extern Token stack[MAX_STACK];
 extern int32_t stackCount;
 
@@ -30,7 +30,8 @@ extern int32_t result;
 // The most notices one scan and evaluation can give: the scanner's one for a
 // token table that overflows, at most three for each token walked (a ')' can
 // find a broken window, which says so twice, then divide by zero in the
-// check after it), and two at the end of input.
+// check after it), and two at the end of input. The scanner and the evaluator
+// each check, beside the code that records them, that they stay within these.
 constexpr int32_t NOTICES_OF_A_SCAN = 1;
 constexpr int32_t MOST_NOTICES_OF_A_TOKEN = 3;
 constexpr int32_t NOTICES_AT_END_OF_INPUT = 2;
@@ -44,8 +45,8 @@ constexpr int32_t MAX_NOTICES =
 extern const char* notices[MAX_NOTICES];
 extern int32_t noticeCount;
 
-// Appends a notice. A record already full (tables left in a state no scan
-// leaves, evaluated again and again) keeps what it has.
+// Appends a notice. A record already full (a token table evaluated again and
+// again with no scan between) keeps what it has.
 inline void recordNotice(const char* text) {
     if (noticeCount >= 0 && noticeCount < MAX_NOTICES) notices[noticeCount++] = text;
 }

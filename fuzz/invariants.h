@@ -4,10 +4,16 @@
 
 #include <stdlib.h>
 
+#include "common/messages.h"
 #include "common/tables.h"
 
 inline bool isCleared(const Token& entry) {
     return entry.kind == 0 && entry.value == 0 && entry.symbol == 0;
+}
+
+inline bool isNoticeText(const char* text) {
+    return text == NOTICE_MALFORMED || text == NOTICE_REMAINDER || text == NOTICE_TOO_LONG ||
+           text == NOTICE_DIVIDE_BY_ZERO;
 }
 
 inline void checkTables() {
@@ -20,4 +26,8 @@ inline void checkTables() {
         if (!isCleared(stack[i])) abort();
     }
     if (result != stack[0].value) abort();
+    if (noticeCount < 0 || noticeCount > MAX_NOTICES) abort();
+    for (int32_t i = 0; i < noticeCount; i++) {
+        if (!isNoticeText(notices[i])) abort();
+    }
 }

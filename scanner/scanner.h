@@ -3,11 +3,11 @@
 
 #include <stdint.h>
 
-// Clears the token table and the evaluation stack in full, then fills the token
-// table from all MAX_LINE bytes of inputLine: one token per number and per
-// operator or bracket, every bracket kind folded into '(' and ')', a 0 inserted
-// before a minus sign at the very start or right after an opening bracket, every
-// other byte dropped. A line that yields more than MAX_TOKENS tokens keeps the
-// first MAX_TOKENS and records NOTICE_TOO_LONG once. Starts the notice
-// record afresh. Returns tokenCount.
+// Clears the token table in full, then fills it from all MAX_LINE bytes of
+// inputLine: one token per number and per operator or bracket, every bracket
+// kind folded into '(' and ')', a 0 inserted before a minus sign at the very
+// start or right after an opening bracket, every other byte dropped. A line
+// that yields more than MAX_TOKENS tokens keeps the first MAX_TOKENS and
+// records NOTICE_TOO_LONG once. Starts the notice record afresh; leaves the
+// evaluation stack alone. Returns tokenCount.
 int32_t scanExpression();

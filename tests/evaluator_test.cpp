@@ -6,6 +6,7 @@
 
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
@@ -197,25 +198,66 @@ TEST(Evaluator, NeverChangesTheTokenTable) {
     EXPECT_EQ(tokenTableText(), "1 + 2 3 - ( 4");
 }
 
-TEST(Evaluator, PushesNothingPastTheStackWhenItStartsPartlyFull) {
-    // An evaluation without a scan before it finds the stack as it was left.
-    // However full, the walk stays inside the table and keeps it cleared
-    // above its top; what lies beside it (the token table) is left alone.
-    const std::string line = longestKeptLine();  // 511 tokens
-    for (int32_t filled : {1, MAX_STACK / 2, MAX_STACK - 1, MAX_STACK}) {
-        SCOPED_TRACE("entries already on the stack: " + std::to_string(filled));
-        const std::string scanned = evaluateLine(line).tokens;
-        const int32_t scannedCount = tokenCount;
-        for (int32_t i = 0; i < filled; i++) stack[i] = Token{TOKEN_NUMBER, 1, 0};
-        stackCount = filled;
-        evaluateTokens();
-        ASSERT_EQ(tokenCount, scannedCount);
-        ASSERT_EQ(tokenTableText(), scanned);
-        ASSERT_GE(stackCount, 0);
-        ASSERT_LE(stackCount, MAX_STACK);
-        for (int32_t i = stackCount; i < MAX_STACK; i++) {
-            ASSERT_EQ(stack[i].kind | stack[i].value | stack[i].symbol, 0) << "slot " << i;
+TEST(Evaluator, StartsFromAClearedStackWhateverItFinds) {
+    // Each evaluation clears the stack itself: a stack left full of entries,
+    // with any count, changes neither the notices nor the result, the slots
+    // above the top end cleared, and the token table beside the stack is
+    // left as the scan made it.
+    const EvaluationCase cases[] = {
+        {"1-2+3-4+5", "", 3},
+        {"5+(1+2", MISS + MISS, 5},
+        {"2*()+5", MISS, 5},
+        {")5", MISS, 5},  // a '(' left on the stack would take this ')'
+        {"*5", MISS, 0},  // and a number left there would be this '*''s left operand
+        {longestKeptLine(), "", 256},
+    };
+    for (int32_t count : {-7, 0, 1, MAX_STACK / 2, MAX_STACK, MAX_STACK + 9}) {
+        for (const EvaluationCase& c : cases) {
+            SCOPED_TRACE("stack count before: " + std::to_string(count) + ", line: " + c.line);
+            setInputLine(c.line);
+            scanExpression();
+            const std::string scanned = tokenTableText();
+            for (int32_t i = 0; i < MAX_STACK; i++) {
+                stack[i] = i % 2 == 0 ? Token{TOKEN_OPERATOR, 0, '('} : Token{TOKEN_NUMBER, 3, 0};
+            }
+            stackCount = count;
+            Evaluation evaluation = evaluateLine(c.line);
+            EXPECT_EQ(evaluation.written, gbk(c.notices));
+            EXPECT_EQ(evaluation.result, c.result);
+            EXPECT_EQ(evaluation.tokens, scanned);
+            ASSERT_GE(stackCount, 0);
+            ASSERT_LE(stackCount, MAX_STACK);
+            for (int32_t i = stackCount; i < MAX_STACK; i++) {
+                ASSERT_EQ(stack[i].kind | stack[i].value | stack[i].symbol, 0) << "slot " << i;
+            }
         }
+    }
+}
+
+// The record holds every notice of a line, in the order given, however many.
+TEST(Evaluator, RecordsEveryNoticeOfTheWorstLinesInOrder) {
+    struct NoticeCase {
+        std::string line;
+        std::string notices;
+    };
+    // "/()" finds no bracket content, then divides by the '(' left behind;
+    // a ')' with no '(' says so on its own, one notice a byte.
+    const std::string emptyDivision = MISS + DIVIDE_BY_ZERO;
+    const NoticeCase cases[] = {
+        {"1" + std::string(510, ')'), repeated(MISS, 510)},
+        {"1" + repeated("/()", 170), repeated(emptyDivision, 170)},
+        // Every kind of notice: 614 tokens, of which the table keeps 512,
+        // ending in 69 times "( 0 -"; at the end of input the first window
+        // of that chain breaks.
+        {"1" + repeated("/()", 100) + "+7/2" + repeated("(-", 103),
+         "表达式过长\n" + repeated(emptyDivision, 100) + REMAINDER + MISS + MISS},
+    };
+    for (const NoticeCase& c : cases) {
+        SCOPED_TRACE("line: " + c.line);
+        ASSERT_LE(c.line.size(), 511u);
+        Evaluation evaluation = evaluateLine(c.line);
+        ASSERT_LE(noticeCount, MAX_NOTICES);
+        EXPECT_EQ(evaluation.written, gbk(c.notices));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/messages.h"
 #include "common/tables.h"
 #include "scanner/scanner.h"
 #include "support/calculator.h"
@@ -86,10 +87,13 @@ TEST(Scanner, ReadsAllBytesOfTheBufferUpToItsEnd) {
     }
 }
 
-TEST(Scanner, LeavesEveryEntryAfterTheLastTokenClearAndTheStackEmpty) {
+TEST(Scanner, LeavesEveryEntryAfterTheLastTokenClearAndTheRecordFresh) {
     for (Token& entry : tokens) entry = Token{TOKEN_OPERATOR, 7, '*'};
-    for (Token& entry : stack) entry = Token{TOKEN_OPERATOR, 7, '*'};
     tokenCount = MAX_TOKENS;
+    notices[0] = NOTICE_MALFORMED;
+    noticeCount = 1;
+    // The stack is the evaluator's: the scan leaves it as it finds it.
+    for (Token& entry : stack) entry = Token{TOKEN_OPERATOR, 7, '*'};
     stackCount = 9;
 
     setInputLine("1+2");
@@ -98,9 +102,11 @@ TEST(Scanner, LeavesEveryEntryAfterTheLastTokenClearAndTheStackEmpty) {
     for (int32_t i = tokenCount; i < MAX_TOKENS; i++) {
         EXPECT_EQ(tokens[i].kind | tokens[i].value | tokens[i].symbol, 0) << "entry " << i;
     }
-    EXPECT_EQ(stackCount, 0);
+    EXPECT_EQ(noticeCount, 0);
+    EXPECT_EQ(stackCount, 9);
     for (int32_t i = 0; i < MAX_STACK; i++) {
-        EXPECT_EQ(stack[i].kind | stack[i].value | stack[i].symbol, 0) << "slot " << i;
+        EXPECT_TRUE(stack[i].kind == TOKEN_OPERATOR && stack[i].value == 7 && stack[i].symbol == '*')
+            << "slot " << i;
     }
 }
 
