@@ -5,6 +5,9 @@
 
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
+
+#include <charconv>
 
 #include "common/messages.h"
 #include "common/tables.h"
@@ -39,9 +42,23 @@ struct ResultsText {
     int32_t length;
 };
 
-void appendBytes(ResultsText* text, const char* bytes, size_t length);
-void appendText(ResultsText* text, const char* zeroEnded);
-void appendNumber(ResultsText* text, int32_t value);
+// Inline, as the texts are built a token at a time: a call for each of a
+// line's hundreds of tokens would cost more than its text.
+inline void appendBytes(ResultsText* text, const char* bytes, size_t length) {
+    memcpy(text->bytes + text->length, bytes, length);
+    text->length += static_cast<int32_t>(length);
+}
+
+inline void appendByte(ResultsText* text, char byte) { text->bytes[text->length++] = byte; }
+
+inline void appendText(ResultsText* text, const char* zeroEnded) {
+    appendBytes(text, zeroEnded, strlen(zeroEnded));
+}
+
+inline void appendNumber(ResultsText* text, int32_t value) {
+    char* start = text->bytes + text->length;
+    text->length += static_cast<int32_t>(std::to_chars(start, start + MAX_NUMBER_TEXT, value).ptr - start);
+}
 
 // A silently cut expression would give a wrong result as if it were right,
 // so the line's own notice comes first, then those of the scan and the
