@@ -20,13 +20,18 @@ const std::string BANNER = u8"Kestrune表达式计算器  Ver1.0\n"
 const std::string CLEAR = "\x1b[H\x1b[2J\x1b[3J";
 const std::string SAVE_TITLE = "\x1b[22;2t";
 const std::string RESTORE_TITLE = "\x1b[23;2t";
+const std::string PASTE_ON = "\x1b[?2004h";
+const std::string PASTE_OFF = "\x1b[?2004l";
 
 // The title saved on the terminal's title stack, then set.
 std::string titled(const std::string& title) { return SAVE_TITLE + "\x1b]2;" + title + "\x07"; }
 
-// The editor's row once the line is done: drawn once, since every key came in
-// one read, then left for the next row.
-std::string edited(const std::string& shown) { return "\r" + shown + "\x1b[K\r\n"; }
+// The editor's row as the terminal receives it while the line is edited:
+// pastes bracketed from the start, until the row is left for the next.
+std::string editedRows(const std::string& rows) { return PASTE_ON + rows + PASTE_OFF + "\r\n"; }
+
+// The row once the line is done: drawn once, since every key came in one read.
+std::string edited(const std::string& shown) { return editedRows("\r" + shown + "\x1b[K"); }
 
 std::string results(const std::string& line, const std::string& processed,
                     const std::string& result) {
@@ -84,7 +89,7 @@ TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
 TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
     // Left, Backspace: the expression holds no byte of the escape sequence.
     TerminalRun run = runOnTerminal("1+23\x1b[D\x7f\rR", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + "\r1+3\x1b[K\x1b[1D\r\n" + CLEAR + TITLE +
+    EXPECT_EQ(run.output, BANNER + editedRows("\r1+3\x1b[K\x1b[1D") + CLEAR + TITLE +
                               results("1+3", "1+3", "4") + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
@@ -94,7 +99,7 @@ TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
     // 600 characters in one paste: 511 kept, and the row (80 columns, as for
     // a terminal that does not tell its width) shows the last 79 of them.
     TerminalRun run = runOnTerminal(repeated("1+", 300) + "\nR", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + "\r" + repeated("1+", 39) + "1\x1b[K\a\r\n" + CLEAR + TITLE +
+    EXPECT_EQ(run.output, BANNER + editedRows("\r" + repeated("1+", 39) + "1\x1b[K\a") + CLEAR + TITLE +
                               u8"表达式过长\n" +
                               results(longestKeptLine(), longestKeptLine(), "256") +
                               RESTORE_TITLE);
@@ -105,7 +110,7 @@ TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
 TEST(TerminalBytes, EndsTheInputAtCtrlDOnAnEmptyLine) {
     // As at the end of a pipe: the empty line is computed and nothing waits for R.
     TerminalRun run = runOnTerminal("\x04", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + "\r\n" + CLEAR + TITLE + "MISS BUG!\n" +
+    EXPECT_EQ(run.output, BANNER + editedRows("") + CLEAR + TITLE + "MISS BUG!\n" +
                               results("", "", "0") + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);

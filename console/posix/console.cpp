@@ -84,17 +84,23 @@ ssize_t writeVisibly(void*, const char* bytes, size_t length) {
 }
 
 // The console's own control sequences act, so they bypass the visible
-// filter; whatever stdio holds goes out first, to keep the order.
-void sendControl(const char* sequence) {
-    fflush(stdout);
-    TerminalChunk chunk = {};
+// filter; converted into the terminal's character set, they are gathered in
+// `chunk`.
+void collectControl(const char* sequence, TerminalChunk* chunk) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sequence);
     int32_t length = static_cast<int32_t>(strlen(sequence));
     for (int32_t i = 0; i < length;) {
         int32_t character = measureCharacter(bytes + i, length - i, CHARSET_GBK, false);
-        emitToTerminal(sequence + i, static_cast<size_t>(character), &chunk);
+        emitToTerminal(sequence + i, static_cast<size_t>(character), chunk);
         i += character;
     }
+}
+
+// Whatever stdio holds goes out first, to keep the order.
+void sendControl(const char* sequence) {
+    fflush(stdout);
+    TerminalChunk chunk = {};
+    collectControl(sequence, &chunk);
     flushTerminalChunk(&chunk);
 }
 
@@ -180,12 +186,14 @@ void clearConsole() {
 }
 
 // The title is GBK like every text and is converted with them. The title it
-// replaces is saved first and comes back at the end.
+// replaces is saved first and comes back at the end, and while the program is
+// stopped. The program's title is short: its sequence fits one chunk.
 void setConsoleTitle(const char* title) {
     if (!setsTitle) return;
     fflush(stdout);
-    saveTitle();
-    sendControl(TITLE_START);
-    sendControl(title);
-    sendControl(TITLE_END);
+    TerminalChunk sequence = {};
+    collectControl(TITLE_START, &sequence);
+    collectControl(title, &sequence);
+    collectControl(TITLE_END, &sequence);
+    showTitle(sequence.bytes, sequence.length);
 }

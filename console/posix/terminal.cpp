@@ -13,6 +13,15 @@ namespace {
 
 constexpr char SAVE_TITLE[] = "\x1b[22;2t";
 constexpr char RESTORE_TITLE[] = "\x1b[23;2t";
+constexpr char PASTE_BRACKETS_ON[] = "\x1b[?2004h";
+constexpr char PASTE_BRACKETS_OFF[] = "\x1b[?2004l";
+
+// The program's title as the terminal receives it (OSC 2 ; text BEL, already
+// in the terminal's character set), kept to be set again after a stop.
+struct TitleSequence {
+    char bytes[256];
+    size_t length;
+};
 
 termios savedSettings;                  // as the terminal was at start
 volatile sig_atomic_t settingsSaved;    // savedSettings holds them
@@ -20,6 +29,12 @@ volatile sig_atomic_t keyModeWanted;    // the program waits for keys
 volatile sig_atomic_t settingsChanged;  // the terminal is in key mode by the program's doing
 volatile sig_atomic_t titleSaved;       // the title stack holds the title to put back
 volatile sig_atomic_t resumedInForeground;  // continued and in key mode again
+volatile sig_atomic_t titleWanted;      // titleSequence is the title to show while running
+volatile sig_atomic_t pasteWanted;      // the line is being edited
+volatile sig_atomic_t pasteBracketsOn;  // the terminal brackets pastes by the program's doing
+volatile sig_atomic_t continued;        // SIGCONT arrived
+TitleSequence titleSequence;
+sigset_t caughtSignals;  // the signals that end the program and are caught to restore first
 bool restoreArranged;
 
 // Signals whose default action ends the process: each restores the terminal,
@@ -66,10 +81,58 @@ void applyKeyMode() {
     applySettings(&keyMode);
 }
 
-void restoreTitle() {
+// A handler may run while the program is in the background: it writes only
+// from the foreground, and with SIGTTOU blocked, so that a terminal under
+// `stty tostop` never stops it halfway through ending. False when nothing was
+// written.
+bool writeInForeground(const char* bytes, size_t length) {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    bool foreground = inForeground();
+    if (foreground) writeAllToStdout(bytes, length);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return foreground;
+}
+
+// At the normal end the title goes back as any text goes out; from a handler
+// only while the terminal is the program's.
+void restoreTitle(bool fromHandler) {
     if (!titleSaved) return;
+    if (fromHandler) {
+        if (!writeInForeground(RESTORE_TITLE, sizeof RESTORE_TITLE - 1)) return;
+    } else {
+        writeAllToStdout(RESTORE_TITLE, sizeof RESTORE_TITLE - 1);
+    }
     titleSaved = 0;
-    writeAllToStdout(RESTORE_TITLE, sizeof RESTORE_TITLE - 1);
+}
+
+// Marked before the write, so that a signal arriving in between turns it off.
+void turnPasteBracketsOn() {
+    pasteBracketsOn = 1;
+    if (!writeInForeground(PASTE_BRACKETS_ON, sizeof PASTE_BRACKETS_ON - 1)) pasteBracketsOn = 0;
+}
+
+void turnPasteBracketsOff() {
+    if (!pasteBracketsOn) return;
+    if (writeInForeground(PASTE_BRACKETS_OFF, sizeof PASTE_BRACKETS_OFF - 1)) pasteBracketsOn = 0;
+}
+
+// Saved on the title stack, then set: each time the program shows its title
+// after a title of the user's.
+void showSavedTitle() {
+    if (!writeInForeground(SAVE_TITLE, sizeof SAVE_TITLE - 1)) return;
+    titleSaved = 1;
+    writeInForeground(titleSequence.bytes, titleSequence.length);
+}
+
+// Everything of the program's on the terminal, handed back: before it ends
+// and before it stops.
+void handBackTerminal() {
+    turnPasteBracketsOff();
+    restoreTitle(true);
+    restoreTerminal();
 }
 
 bool isIgnored(int signalNumber) {
@@ -84,12 +147,6 @@ void setHandler(int signalNumber, void (*handler)(int)) {
     sigaction(signalNumber, &action, nullptr);
 }
 
-// A signal the program was started with ignored (nohup, a background job, a
-// parent without job control) stays ignored.
-void handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
-    if (!isIgnored(signalNumber)) setHandler(signalNumber, handler);
-}
-
 void unblock(int signalNumber) {
     sigset_t set;
     sigemptyset(&set);
@@ -97,12 +154,34 @@ void unblock(int signalNumber) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Handlers only restore and re-raise: nothing here may take a lock or
+void endOnSignal(int signalNumber);
+
+// While the program is stopped it holds nothing of the terminal's, so the
+// ending signals take their default action then: the kernel ends a stopped
+// process at once for a signal it does not catch, but keeps a caught one
+// waiting until the process is continued.
+void setEndingHandlers(void (*handler)(int)) {
+    for (int signalNumber = 1; signalNumber < NSIG; signalNumber++) {
+        if (sigismember(&caughtSignals, signalNumber) == 1) setHandler(signalNumber, handler);
+    }
+}
+
+// Stops the program with `stopSignal` until it is continued; false when it
+// did not stop (the signal ignored or blocked, or a process group orphaned,
+// whose stops the kernel discards).
+bool stopUntilContinued(int stopSignal) {
+    continued = 0;
+    setEndingHandlers(SIG_DFL);
+    raise(stopSignal);
+    setEndingHandlers(endOnSignal);
+    return continued != 0;
+}
+
+// Handlers only hand back and re-raise: nothing here may take a lock or
 // allocate. A fault (SIGSEGV, SIGFPE) raised again with the default action
 // ends the process before the faulting instruction could run again.
 void endOnSignal(int signalNumber) {
-    restoreTitle();
-    restoreTerminal();
+    handBackTerminal();
     setHandler(signalNumber, SIG_DFL);
     unblock(signalNumber);
     raise(signalNumber);
@@ -110,21 +189,29 @@ void endOnSignal(int signalNumber) {
 
 void suspendOnSignal(int) {
     int savedErrno = errno;
-    restoreTerminal();
+    handBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);
     unblock(SIGTSTP);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    stopUntilContinued(SIGTSTP);
     setHandler(SIGTSTP, suspendOnSignal);
     errno = savedErrno;
 }
 
 // Continued: back in the wait for keys, but only once the terminal is ours
 // again; a process continued in the background leaves the settings alone.
+// The ending signals are caught again first, so that none ends it between
+// the settings changing and their restoring.
 void resumeOnSignal(int) {
     int savedErrno = errno;
-    if (keyModeWanted && inForeground()) {
-        applyKeyMode();
-        resumedInForeground = 1;
+    continued = 1;
+    setEndingHandlers(endOnSignal);
+    if (inForeground()) {
+        if (keyModeWanted) {
+            applyKeyMode();
+            resumedInForeground = 1;
+        }
+        if (pasteWanted) turnPasteBracketsOn();
+        if (titleWanted && !titleSaved) showSavedTitle();
     }
     errno = savedErrno;
 }
@@ -132,19 +219,29 @@ void resumeOnSignal(int) {
 // What stdio still holds goes out before the title is put back.
 void restoreAtExit() {
     fflush(stdout);
-    restoreTitle();
+    turnPasteBracketsOff();
+    restoreTitle(false);
     restoreTerminal();
+}
+
+// A signal the program was started with ignored (nohup, a background job, a
+// parent without job control) stays ignored.
+void catchUnlessIgnored(int signalNumber) {
+    if (isIgnored(signalNumber)) return;
+    sigaddset(&caughtSignals, signalNumber);
+    setHandler(signalNumber, endOnSignal);
 }
 
 void arrangeRestore() {
     if (restoreArranged) return;
     restoreArranged = true;
     atexit(restoreAtExit);
-    for (int signalNumber : ENDING_SIGNALS) handleUnlessIgnored(signalNumber, endOnSignal);
+    sigemptyset(&caughtSignals);
+    for (int signalNumber : ENDING_SIGNALS) catchUnlessIgnored(signalNumber);
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; signalNumber++) {
-        handleUnlessIgnored(signalNumber, endOnSignal);
+        catchUnlessIgnored(signalNumber);
     }
-    handleUnlessIgnored(SIGTSTP, suspendOnSignal);
+    if (!isIgnored(SIGTSTP)) setHandler(SIGTSTP, suspendOnSignal);
     setHandler(SIGCONT, resumeOnSignal);
 }
 
@@ -178,10 +275,46 @@ void restoreTerminal() {
     settingsChanged = 0;
 }
 
-void saveTitle() {
+void showTitle(const char* sequence, size_t length) {
     arrangeRestore();
+    titleWanted = 0;
+    if (length <= sizeof titleSequence.bytes) {
+        memcpy(titleSequence.bytes, sequence, length);
+        titleSequence.length = length;
+        titleWanted = 1;
+    }
     writeAllToStdout(SAVE_TITLE, sizeof SAVE_TITLE - 1);
     titleSaved = 1;
+    writeAllToStdout(sequence, length);
+}
+
+void startPasteBrackets() {
+    if (!settingsSaved) return;
+    pasteWanted = 1;
+    turnPasteBracketsOn();
+}
+
+void endPasteBrackets() {
+    pasteWanted = 0;
+    turnPasteBracketsOff();
+}
+
+void waitForForeground() {
+    for (;;) {
+        pid_t foreground = tcgetpgrp(STDIN_FILENO);
+        // A terminal that is not the program's controlling one has no
+        // foreground group for it: nothing to wait for.
+        if (!settingsSaved || foreground <= 0 || foreground == getpgrp()) return;
+        // The editor blocks SIGCONT outside its waits; here it must come
+        // through to say the stop is over.
+        sigset_t continuing, previous;
+        sigemptyset(&continuing);
+        sigaddset(&continuing, SIGCONT);
+        sigprocmask(SIG_UNBLOCK, &continuing, &previous);
+        bool stopped = stopUntilContinued(SIGTTIN);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (!stopped) return;
+    }
 }
 
 void writeAllToStdout(const char* bytes, size_t length) {

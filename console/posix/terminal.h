@@ -20,10 +20,24 @@ void enterKeyMode();
 // than once, and from a signal handler.
 void restoreTerminal();
 
-// Saves the window title on the terminal's title stack before the program
-// sets its own (CSI 22 ; 2 t), and arranges for every end, normal or by a
-// signal, to put it back (CSI 23 ; 2 t).
-void saveTitle();
+// Saves the window title on the terminal's title stack (CSI 22 ; 2 t), then
+// writes `sequence`, the one that sets the program's own, and arranges for
+// every end, normal or by a signal, to put the saved one back (CSI 23 ; 2 t).
+// Ctrl-Z puts it back too, and continuing in the foreground saves it and sets
+// the program's again.
+void showTitle(const char* sequence, size_t length);
+
+// Bracketed paste, on while the line is edited (CSI ? 2004 h) and off once
+// it is done (CSI ? 2004 l), and off on every way out and during a stop.
+void startPasteBrackets();
+void endPasteBrackets();
+
+// In the background of its terminal, the program stops as a read would stop
+// it (SIGTTIN) until it is continued in the foreground, and a signal that ends
+// it ends it at once meanwhile. Returns at once in the foreground, and where
+// it cannot stop (SIGTTIN ignored, an orphaned process group); a read then
+// fails there, which is the end of input.
+void waitForForeground();
 
 // Writes all bytes to stdout, waiting while a non-blocking stdout is full and
 // retrying when interrupted; gives up once stdout has gone away. Safe in a
@@ -46,6 +60,7 @@ void flushTerminalChunk(TerminalChunk* chunk);
 
 // Whether the program is in the terminal's foreground process group.
 bool inForeground();
+
 
 // True once after the program was continued in the foreground and key mode
 // re-entered: what the terminal shows may have been written over meanwhile.
