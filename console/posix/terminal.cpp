@@ -34,7 +34,6 @@ volatile sig_atomic_t pasteWanted;      // the line is being edited
 volatile sig_atomic_t pasteBracketsOn;  // the terminal brackets pastes by the program's doing
 volatile sig_atomic_t continued;        // SIGCONT arrived
 TitleSequence titleSequence;
-sigset_t caughtSignals;  // the signals that end the program and are caught to restore first
 bool restoreArranged;
 
 // Signals whose default action ends the process: each restores the terminal,
@@ -154,26 +153,12 @@ void unblock(int signalNumber) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-void endOnSignal(int signalNumber);
-
-// While the program is stopped it holds nothing of the terminal's, so the
-// ending signals take their default action then: the kernel ends a stopped
-// process at once for a signal it does not catch, but keeps a caught one
-// waiting until the process is continued.
-void setEndingHandlers(void (*handler)(int)) {
-    for (int signalNumber = 1; signalNumber < NSIG; signalNumber++) {
-        if (sigismember(&caughtSignals, signalNumber) == 1) setHandler(signalNumber, handler);
-    }
-}
-
 // Stops the program with `stopSignal` until it is continued; false when it
 // did not stop (the signal ignored or blocked, or a process group orphaned,
 // whose stops the kernel discards).
 bool stopUntilContinued(int stopSignal) {
     continued = 0;
-    setEndingHandlers(SIG_DFL);
     raise(stopSignal);
-    setEndingHandlers(endOnSignal);
     return continued != 0;
 }
 
@@ -199,12 +184,9 @@ void suspendOnSignal(int) {
 
 // Continued: back in the wait for keys, but only once the terminal is ours
 // again; a process continued in the background leaves the settings alone.
-// The ending signals are caught again first, so that none ends it between
-// the settings changing and their restoring.
 void resumeOnSignal(int) {
     int savedErrno = errno;
     continued = 1;
-    setEndingHandlers(endOnSignal);
     if (inForeground()) {
         if (keyModeWanted) {
             applyKeyMode();
@@ -226,22 +208,19 @@ void restoreAtExit() {
 
 // A signal the program was started with ignored (nohup, a background job, a
 // parent without job control) stays ignored.
-void catchUnlessIgnored(int signalNumber) {
-    if (isIgnored(signalNumber)) return;
-    sigaddset(&caughtSignals, signalNumber);
-    setHandler(signalNumber, endOnSignal);
+void handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
+    if (!isIgnored(signalNumber)) setHandler(signalNumber, handler);
 }
 
 void arrangeRestore() {
     if (restoreArranged) return;
     restoreArranged = true;
     atexit(restoreAtExit);
-    sigemptyset(&caughtSignals);
-    for (int signalNumber : ENDING_SIGNALS) catchUnlessIgnored(signalNumber);
+    for (int signalNumber : ENDING_SIGNALS) handleUnlessIgnored(signalNumber, endOnSignal);
     for (int signalNumber = SIGRTMIN; signalNumber <= SIGRTMAX; signalNumber++) {
-        catchUnlessIgnored(signalNumber);
+        handleUnlessIgnored(signalNumber, endOnSignal);
     }
-    if (!isIgnored(SIGTSTP)) setHandler(SIGTSTP, suspendOnSignal);
+    handleUnlessIgnored(SIGTSTP, suspendOnSignal);
     setHandler(SIGCONT, resumeOnSignal);
 }
 

@@ -33,8 +33,7 @@ void startPasteBrackets();
 void endPasteBrackets();
 
 // In the background of its terminal, the program stops as a read would stop
-// it (SIGTTIN) until it is continued in the foreground, and a signal that ends
-// it ends it at once meanwhile. Returns at once in the foreground, and where
+// it (SIGTTIN) until it is continued in the foreground. Returns at once in the foreground, and where
 // it cannot stop (SIGTTIN ignored, an orphaned process group); a read then
 // fails there, which is the end of input.
 void waitForForeground();
