@@ -213,6 +213,8 @@ TEST(Editor, PutsBackWhatWasRemovedWithCtrlY) {
             {"Ctrl-Y with nothing removed yet", {"1" + CTRL_Y + "\r"}, "1", EDIT_LINE_DONE, ""},
             {"Ctrl-K at the end keeps what was removed before", {"12" + CTRL_U + CTRL_K + CTRL_Y + "\r"},
              "12", EDIT_LINE_DONE, ""},
+            {"a removal of nothing begins no run",
+             {"ab" + CTRL_W + "cd" + HOME + CTRL_U + CTRL_K + CTRL_Y + "\r"}, "cd", EDIT_LINE_DONE, ""},
         },
         "UTF-8");
 }

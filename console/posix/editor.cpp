@@ -429,11 +429,13 @@ void removeBytes(LineEditor* editor, int32_t from, int32_t to) {
     changedFrom(editor, from);
 }
 
-// Removes from..to into the kill buffer. Removals in a row gather there, each
-// before or after the others as it lay in the line; those of one row all came
-// out of one line, so together they always fit.
-void killBytes(LineEditor* editor, int32_t from, int32_t to, bool beforeTheOthers) {
-    if (from >= to) return;
+// Removes from..to into the kill buffer; returns whether the removals run on
+// from here. Removals in a row gather there, each before or after the others
+// as it lay in the line. A run begins with a removal of something, which
+// empties the buffer first, and all of it comes out of one line: together
+// they always fit. A removal of nothing changes nothing, and begins no run.
+bool killBytes(LineEditor* editor, int32_t from, int32_t to, bool beforeTheOthers) {
+    if (from >= to) return editor->previous == PREVIOUS_KILL;
     int32_t length = to - from;
     if (editor->previous != PREVIOUS_KILL) editor->killedLength = 0;
     int32_t room = EDITOR_CAPACITY - 1 - editor->killedLength;
@@ -447,7 +449,11 @@ void killBytes(LineEditor* editor, int32_t from, int32_t to, bool beforeTheOther
     }
     editor->killedLength += length;
     removeBytes(editor, from, to);
+    return true;
 }
+
+// The removals that Ctrl-Y puts back.
+PreviousKey keyAfterKill(bool killing) { return killing ? PREVIOUS_KILL : PREVIOUS_OTHER; }
 
 // The GBK characters of the kill buffer, as many as fit, in one change; the
 // first that does not fit rings the bell and cuts the line, as typing it would.
@@ -601,24 +607,19 @@ EditResult applyAction(LineEditor* editor, Action action, const unsigned char* k
             removeBytes(editor, editor->cursor, nextCharacter(editor));
             break;
         case ACTION_REMOVE_BEFORE:
-            killBytes(editor, 0, editor->cursor, true);
-            *keyWas = PREVIOUS_KILL;
+            *keyWas = keyAfterKill(killBytes(editor, 0, editor->cursor, true));
             break;
         case ACTION_REMOVE_AFTER:
-            killBytes(editor, editor->cursor, line->length, false);
-            *keyWas = PREVIOUS_KILL;
+            *keyWas = keyAfterKill(killBytes(editor, editor->cursor, line->length, false));
             break;
         case ACTION_REMOVE_WORD:
-            killBytes(editor, wordStart(editor), editor->cursor, true);
-            *keyWas = PREVIOUS_KILL;
+            *keyWas = keyAfterKill(killBytes(editor, wordStart(editor), editor->cursor, true));
             break;
         case ACTION_REMOVE_WORD_BEFORE:
-            killBytes(editor, previousWordStart(editor), editor->cursor, true);
-            *keyWas = PREVIOUS_KILL;
+            *keyWas = keyAfterKill(killBytes(editor, previousWordStart(editor), editor->cursor, true));
             break;
         case ACTION_REMOVE_WORD_AFTER:
-            killBytes(editor, editor->cursor, nextWordEnd(editor), false);
-            *keyWas = PREVIOUS_KILL;
+            *keyWas = keyAfterKill(killBytes(editor, editor->cursor, nextWordEnd(editor), false));
             break;
         case ACTION_YANK:
             yank(editor);

@@ -146,6 +146,12 @@ void setHandler(int signalNumber, void (*handler)(int)) {
     sigaction(signalNumber, &action, nullptr);
 }
 
+// A signal the program was started with ignored (nohup, a background job, a
+// parent without job control) stays ignored.
+void handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
+    if (!isIgnored(signalNumber)) setHandler(signalNumber, handler);
+}
+
 void unblock(int signalNumber) {
     sigset_t set;
     sigemptyset(&set);
@@ -177,7 +183,7 @@ void suspendOnSignal(int) {
     handBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);
     unblock(SIGTSTP);
-    stopUntilContinued(SIGTSTP);
+    raise(SIGTSTP);  // stops here until SIGCONT
     setHandler(SIGTSTP, suspendOnSignal);
     errno = savedErrno;
 }
@@ -204,12 +210,6 @@ void restoreAtExit() {
     turnPasteBracketsOff();
     restoreTitle(false);
     restoreTerminal();
-}
-
-// A signal the program was started with ignored (nohup, a background job, a
-// parent without job control) stays ignored.
-void handleUnlessIgnored(int signalNumber, void (*handler)(int)) {
-    if (!isIgnored(signalNumber)) setHandler(signalNumber, handler);
 }
 
 void arrangeRestore() {
