@@ -438,4 +438,27 @@ TEST(TerminalBytes, DropsTheRestOfABracketedPasteAfterItsNewline) {
     EXPECT_TRUE(run.settingsRestored);
 }
 
+TEST(TerminalBytes, TurnsPastesOffWhenASignalEndsTheEditing) {
+    struct EndingCase {
+        const char* name;
+        std::string key;  // typed while the row shows 12
+        int status;
+    };
+    const EndingCase cases[] = {
+        {"Ctrl-C", "\x03", 128 + SIGINT},
+        {"Ctrl-\\", "\x1c", 128 + SIGQUIT},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.typed = "12";
+        setup.pieces = {{"\r12\x1b[K", c.key}};
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.settingsRestored);
+    }
+}
+
 }  // namespace
