@@ -200,6 +200,25 @@ TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
     expectResults("6*7", "42");
 }
 
+TEST_F(Editing, ClearsWhatANarrowedPaneWrappedBelowTheRow) {
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
+    const std::string line = repeated("1234567890", 9);
+    terminal.type(line);
+    ASSERT_TRUE(waitForRow(line)) << terminal.screen();
+    terminal.press({"Home"});
+    ASSERT_TRUE(pollUntil(PATIENCE_MS, [&] {
+        return terminal.tmux({"display-message", "-p", "-t", "test", "#{cursor_x}"}) == "0\n";
+    }));
+    // tmux reflows the row of 90 into rows of 40, 40 and 10, the cursor on
+    // the first: the line is redrawn there, and nothing of it stays below.
+    terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
+    EXPECT_TRUE(waitForRow(line.substr(0, 39))) << terminal.screen();
+    terminal.press({"C-k"});
+    terminal.type("6*7");
+    EXPECT_TRUE(waitForRow("6*7")) << terminal.screen();
+    expectResults("6*7", "42");
+}
+
 TEST_F(Editing, HandsTheTerminalBackWhenCtrlCEndsTheEditing) {
     ASSERT_NO_FATAL_FAILURE(startCalculator());
     terminal.type("12+");

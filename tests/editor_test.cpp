@@ -469,6 +469,19 @@ TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
     }
 }
 
+TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
+    Editing editing(20);
+    editing.send("0123456789abc" + HOME);
+    editing.draw();
+    resizeEditor(&editing.editor, 10);
+    EXPECT_TRUE(editing.editor.drawDue);
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\r012345678\x1b[J\x1b[9D"));
+    editing.send("x");
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx01234567\x1b[K\x1b[8D"));
+    resizeEditor(&editing.editor, 30);  // wider: nothing can have wrapped
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx0123456789abc\x1b[K\x1b[13D"));
+}
+
 TEST(Editor, AsksForNoDrawingForAKeyThatChangesNothing) {
     Editing editing;
     editing.send("12");

@@ -50,8 +50,7 @@ Wait waitForKeysOrSignals(int timeoutMs, const sigset_t* waitingMask) {
 void noticeSignals(LineEditor* editor) {
     if (resized) {
         resized = 0;
-        editor->columns = terminalColumns();
-        editor->drawDue = true;
+        resizeEditor(editor, terminalColumns());
     }
     if (terminalWasResumed()) editor->drawDue = true;
 }

@@ -694,6 +694,7 @@ void startEditing(LineEditor* editor, char* bytes, int32_t capacity, int32_t col
     editor->columns = columns;
     editor->bellDue = false;
     editor->drawDue = false;
+    editor->clearBelowDue = false;
     editor->charsets = charsets;
     editor->killedLength = 0;
     editor->previous = PREVIOUS_OTHER;
@@ -728,7 +729,8 @@ void drawLine(LineEditor* editor, EmitBytes emit, void* context) {
         emit(glyph.bytes, glyph.length, context);
         drawn += glyph.width;
     }
-    emitText(emit, context, "\x1b[K");
+    emitText(emit, context, editor->clearBelowDue ? "\x1b[J" : "\x1b[K");
+    editor->clearBelowDue = false;
     int32_t back = drawn - widthBetween(editor, editor->firstShown, editor->cursor);
     if (back > 0) {
         char move[16];
@@ -738,6 +740,12 @@ void drawLine(LineEditor* editor, EmitBytes emit, void* context) {
     if (editor->bellDue) emitText(emit, context, "\a");
     editor->bellDue = false;
     editor->drawDue = false;
+}
+
+void resizeEditor(LineEditor* editor, int32_t columns) {
+    if (columns < editor->columns) editor->clearBelowDue = true;
+    editor->columns = columns;
+    editor->drawDue = true;
 }
 
 void leaveLine(EmitBytes emit, void* context) { emitText(emit, context, "\r\n"); }

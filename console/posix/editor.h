@@ -7,6 +7,8 @@
 // Control sequences its screen updates hold:
 //   CR          cursor to the start of the row
 //   ESC [ K     erase from the cursor to the end of the row
+//   ESC [ J     erase from the cursor to the end of the screen: after the
+//               terminal narrowed, what the old row left below the cursor
 //   ESC [ n D   cursor n columns left
 //   BEL         the bell: a character did not fit, or a key had nothing to do
 //   CR LF       once the line is done: cursor to the start of the next row
@@ -111,6 +113,7 @@ struct LineEditor {
     int32_t columns;  // the terminal's width
     bool bellDue;     // a character did not fit, or a key had nothing to do
     bool drawDue;     // the screen no longer shows the line as it is
+    bool clearBelowDue;  // the terminal narrowed: the old row may go on below
     EditorCharsets* charsets;
     char killed[EDITOR_CAPACITY];  // what ^Y puts back: whole GBK characters
     int32_t killedLength;
@@ -136,6 +139,13 @@ int32_t editBytes(LineEditor* editor, const unsigned char* bytes, int32_t availa
 // Writes what makes the row show the line as it is, with the cursor in place
 // (and the bell, once, if a character did not fit).
 void drawLine(LineEditor* editor, EmitBytes emit, void* context);
+
+// The terminal's width changed. A terminal that reflows its rows may have
+// wrapped the old row onto rows below the cursor, and nothing of the
+// program's is below the row being edited, so the next drawing clears them.
+// The rows it may have wrapped above the cursor stay: in a terminal that cuts
+// rows instead, those are the prompt's.
+void resizeEditor(LineEditor* editor, int32_t columns);
 
 // Leaves the row once the line is done.
 void leaveLine(EmitBytes emit, void* context);
