@@ -88,6 +88,9 @@ void checkLine(const LineEditor* editor) {
         abort();
     }
     checkWholeGbk(line->bytes, line->length);
+    // What Ctrl-Y puts back is whole characters too, and within the bound.
+    if (editor->killedLength < 0 || editor->killedLength > MAX_LINE - 1) abort();
+    checkWholeGbk(editor->killed, editor->killedLength);
 }
 
 // The end of the read after the one that ended at `end`: reads end before a

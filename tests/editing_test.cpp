@@ -101,6 +101,17 @@ TEST_F(Editing, ComputesExactlyTheLineTheRowShows) {
         {"Ctrl-U clears the line", {{"5*5", {"C-u"}}, {"7", {}}}, "7", "7"},
         {"End, Delete and Ctrl-K", {{"8-1x9", {"Left", "Left", "DC", "End", "Left", "C-k"}}}, "8-1",
          "7"},
+        {"Alt-b and Ctrl-Right over Chinese",
+         {{u8"12+中文*3", {"M-b", "M-b"}}, {"9", {"C-Right", "C-Right"}}, {"0", {}}}, u8"12+9中文*30",
+         "282"},
+        {"Ctrl-Left and Alt-f", {{"1+2", {"C-Left", "C-Left", "M-f"}}, {"0", {}}}, "10+2", "12"},
+        {"Alt-Backspace twice, then Ctrl-Y puts both back",
+         {{"2*3 +4", {"M-BSpace", "M-BSpace", "C-y"}}}, "2*3 +4", "10"},
+        {"Alt-d", {{"5*12 34", {"Home", "Right", "Right", "M-d"}}}, "5* 34", "170"},
+        {"Ctrl-T, then Ctrl-_ undoes what was typed after it", {{"12", {"C-t"}}, {"+5", {"C-_"}}},
+         "21", "21"},
+        {"Ctrl-X Ctrl-U undoes Ctrl-U", {{"6*7", {"C-u", "C-x", "C-u"}}}, "6*7", "42"},
+        {"Ctrl-D on a line with text", {{"123", {"Left", "Left", "C-d"}}}, "13", "13"},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,6 +142,40 @@ TEST_F(Editing, KeepsAPasteWithinTheBoundRingsTheBellAndSaysSo) {
     EXPECT_EQ(terminal.settings(), before);
 }
 
+TEST_F(Editing, SaysTheLineIsTooLongOnlyWhileItIsStillCut) {
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
+    terminal.type(repeated("1", 512));
+    EXPECT_TRUE(waitForBell()) << "the bell did not ring";
+    terminal.press({"C-u"});
+    terminal.type("1+2");
+    EXPECT_TRUE(waitForRow("1+2")) << terminal.screen();
+    terminal.press({"Enter"});
+    ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find(u8"表达式过长"), std::string::npos) << terminal.screen();
+    terminal.press({"R"});
+    EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
+TEST_F(Editing, TakesABracketedPasteAndDropsWhatFollowsItsNewline) {
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
+    terminal.type("1+");
+    ASSERT_TRUE(waitForRow("1+"));
+    // tmux brackets the paste because the calculator asked for it; without
+    // the brackets, the r would end the wait and the rest reach the shell.
+    terminal.tmux({"set-buffer", "-b", "lines", "6*7\nr\necho leaked\n"});
+    terminal.tmux({"paste-buffer", "-p", "-b", "lines", "-t", "test"});
+    ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
+    std::string screen = terminal.screen();
+    EXPECT_NE(screen.find(u8"原算式：1+6*7\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(u8"计算结果：43\n"), std::string::npos) << screen;
+    terminal.press({"R"});
+    EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
+    EXPECT_TRUE(terminal.shellReceivedNothingElse()) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("leaked"), std::string::npos) << terminal.screen();
+    EXPECT_EQ(terminal.settings(), before);
+}
+
 TEST_F(Editing, EndsTheInputAtCtrlDOnAnEmptyLine) {
     ASSERT_NO_FATAL_FAILURE(startCalculator());
     terminal.press({"C-d"});
@@ -148,6 +193,25 @@ TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
     terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
     EXPECT_TRUE(waitForRow(line.substr(line.size() - 39))) << terminal.screen();
     terminal.press({"Home"});
+    EXPECT_TRUE(waitForRow(line.substr(0, 39))) << terminal.screen();
+    terminal.press({"C-k"});
+    terminal.type("6*7");
+    EXPECT_TRUE(waitForRow("6*7")) << terminal.screen();
+    expectResults("6*7", "42");
+}
+
+TEST_F(Editing, ClearsWhatANarrowedPaneWrappedBelowTheRow) {
+    ASSERT_NO_FATAL_FAILURE(startCalculator());
+    const std::string line = repeated("1234567890", 9);
+    terminal.type(line);
+    ASSERT_TRUE(waitForRow(line)) << terminal.screen();
+    terminal.press({"Home"});
+    ASSERT_TRUE(pollUntil(PATIENCE_MS, [&] {
+        return terminal.tmux({"display-message", "-p", "-t", "test", "#{cursor_x}"}) == "0\n";
+    }));
+    // tmux reflows the row of 90 into rows of 40, 40 and 10, the cursor on
+    // the first: the line is redrawn there, and nothing of it stays below.
+    terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
     EXPECT_TRUE(waitForRow(line.substr(0, 39))) << terminal.screen();
     terminal.press({"C-k"});
     terminal.type("6*7");

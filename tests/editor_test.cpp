@@ -27,7 +27,14 @@ const std::string F3 = "\x1bOR";
 const std::string INSERT = "\x1b[2~";
 const std::string CTRL_A = "\x01", CTRL_B = "\x02", CTRL_D = "\x04", CTRL_E = "\x05",
                   CTRL_F = "\x06", CTRL_H = "\x08", CTRL_K = "\x0b", CTRL_L = "\x0c",
-                  CTRL_U = "\x15", CTRL_W = "\x17";
+                  CTRL_T = "\x14", CTRL_U = "\x15", CTRL_W = "\x17", CTRL_X = "\x18",
+                  CTRL_Y = "\x19", CTRL_UNDERSCORE = "\x1f";
+const std::string ALT_B = "\x1b" "b", ALT_F = "\x1b" "f", ALT_D = "\x1b" "d",
+                  ALT_BACKSPACE = "\x1b\x7f";
+const std::string CTRL_LEFT = "\x1b[1;5D", CTRL_RIGHT = "\x1b[1;5C", ALT_LEFT = "\x1b[1;3D",
+                  ALT_RIGHT = "\x1b[1;3C", ESC_THEN_LEFT = "\x1b\x1b[D", SHIFT_LEFT = "\x1b[1;2D";
+const std::string PASTE_START = "\x1b[200~", PASTE_END = "\x1b[201~";
+std::string pasted(const std::string& text) { return PASTE_START + text + PASTE_END; }
 // Between two pieces: the rest of a key did not come in time.
 const std::string PAUSE = "";
 
@@ -132,10 +139,158 @@ TEST(Editor, EditsTheLineWithEachKey) {
             {"Ctrl-D on an empty line ends the input", {CTRL_D + "R"}, "", EDIT_INPUT_ENDED, "R"},
             {"Ctrl-D once the line is empty again", {"1" + BACKSPACE + CTRL_D}, "",
              EDIT_INPUT_ENDED, ""},
-            {"Ctrl-D on a line with text is ignored", {"1" + CTRL_D + "2\r"}, "12",
+            {"Ctrl-D at the end of a line with text does nothing", {"1" + CTRL_D + "2\r"}, "12",
              EDIT_LINE_DONE, ""},
             {"Ctrl-L changes nothing", {"3" + CTRL_L + "4\r"}, "34", EDIT_LINE_DONE, ""},
             {"no Enter yet", {"1+2"}, "1+2", EDIT_GOES_ON, ""},
+        },
+        "UTF-8");
+}
+
+TEST(Editor, MovesAndRemovesByWords) {
+    checkLines(
+        {
+            {"Alt-b twice", {"12+34*56" + ALT_B + ALT_B + "9\r"}, "12+934*56", EDIT_LINE_DONE, ""},
+            {"Alt-f from the start, then again", {"12+34*56" + HOME + ALT_F + "x" + ALT_F + "y\r"},
+             "12x+34y*56", EDIT_LINE_DONE, ""},
+            {"Alt-f at the end and Alt-b at the start stay", {"7" + ALT_F + HOME + ALT_B + "6\r"},
+             "67", EDIT_LINE_DONE, ""},
+            {"Ctrl-Left and Ctrl-Right", {"ab cd" + CTRL_LEFT + CTRL_LEFT + CTRL_RIGHT + "x\r"},
+             "abx cd", EDIT_LINE_DONE, ""},
+            {"Alt-Left, Alt-Right, and Alt with an arrow sent as ESC first",
+             {"ab cd ef" + ALT_LEFT + ESC_THEN_LEFT + ALT_RIGHT + "x\r"}, "ab cdx ef",
+             EDIT_LINE_DONE, ""},
+            {"Shift-Left still moves one character", {"ab" + SHIFT_LEFT + "x\r"}, "axb",
+             EDIT_LINE_DONE, ""},
+            {"a Chinese character is a letter", {u8"一二+三四" + ALT_B + "5" + ALT_B + ALT_B + "6\r"},
+             gbk(u8"6一二+5三四"), EDIT_LINE_DONE, ""},
+            {"letters, digits and Chinese make one word", {u8"ab中文9+c" + LEFT + LEFT + ALT_B + "x\r"},
+             gbk(u8"xab中文9+c"), EDIT_LINE_DONE, ""},
+            {"Alt-Backspace takes the word and what follows it",
+             {"1 + 23 " + ALT_BACKSPACE + "\r"}, "1 + ", EDIT_LINE_DONE, ""},
+            {"Alt-Backspace as ESC ^H, inside a word", {"12+345" + LEFT + "\x1b\x08" "\r"}, "12+5",
+             EDIT_LINE_DONE, ""},
+            {"Alt-d from the start and from inside a word",
+             {"12+34" + HOME + RIGHT + ALT_D + ALT_D + "\r"}, "1", EDIT_LINE_DONE, ""},
+            {"Alt-d over Chinese", {u8"一二 三" + HOME + ALT_D + "\r"}, gbk(u8" 三"),
+             EDIT_LINE_DONE, ""},
+            {"Ctrl-W still goes back to a space", {"a+b c+d" + CTRL_W + "\r"}, "a+b ",
+             EDIT_LINE_DONE, ""},
+            {"Alt with any other letter does nothing", {"12" + std::string("\x1bx\x1b" "1") + "3\r"}, "123",
+             EDIT_LINE_DONE, ""},
+        },
+        "UTF-8");
+    // A GBK trail byte can be an ASCII letter: a character is still one
+    // letter of a word, never split.
+    checkLines({{"trail bytes that look like letters",
+                 {gbk(u8"丷乺") + "+1" + ALT_B + ALT_B + "x" + ALT_F + "y\r"},
+                 "x" + gbk(u8"丷乺") + "y+1", EDIT_LINE_DONE, ""}},
+               "GBK");
+}
+
+TEST(Editor, PutsBackWhatWasRemovedWithCtrlY) {
+    checkLines(
+        {
+            {"Ctrl-W then Ctrl-Y elsewhere", {"12+34" + CTRL_W + "5" + CTRL_Y + "\r"}, "512+34",
+             EDIT_LINE_DONE, ""},
+            {"Ctrl-K then Ctrl-Y at the start", {"1+2" + LEFT + CTRL_K + HOME + CTRL_Y + "\r"}, "21+",
+             EDIT_LINE_DONE, ""},
+            {"Ctrl-W twice in a row puts back both", {"aa bb cc" + CTRL_W + CTRL_W + CTRL_Y + "\r"},
+             "aa bb cc", EDIT_LINE_DONE, ""},
+            {"Alt-d twice in a row puts back both", {"ab cd ef" + HOME + ALT_D + ALT_D + END + CTRL_Y + "\r"},
+             " efab cd", EDIT_LINE_DONE, ""},
+            {"Ctrl-K then Ctrl-U: each where it lay", {"ab cd" + LEFT + LEFT + CTRL_K + CTRL_U + CTRL_Y + "\r"},
+             "ab cd", EDIT_LINE_DONE, ""},
+            {"Alt-Backspace and Alt-d gather too",
+             {"ab cd" + LEFT + ALT_BACKSPACE + ALT_D + "x" + CTRL_Y + "\r"}, "ab xcd", EDIT_LINE_DONE,
+             ""},
+            {"a removal after another key starts afresh", {"ab" + CTRL_W + "cd" + CTRL_W + CTRL_Y + "\r"},
+             "cd", EDIT_LINE_DONE, ""},
+            {"Backspace and Delete keep nothing", {"ab" + CTRL_U + "c" + BACKSPACE + CTRL_Y + "\r"},
+             "ab", EDIT_LINE_DONE, ""},
+            {"Ctrl-Y as often as wanted", {u8"中文" + CTRL_U + "1" + CTRL_Y + CTRL_Y + "\r"},
+             "1" + gbk(u8"中文中文"), EDIT_LINE_DONE, ""},
+            {"Ctrl-Y with nothing removed yet", {"1" + CTRL_Y + "\r"}, "1", EDIT_LINE_DONE, ""},
+            {"Ctrl-K at the end keeps what was removed before", {"12" + CTRL_U + CTRL_K + CTRL_Y + "\r"},
+             "12", EDIT_LINE_DONE, ""},
+            {"a removal of nothing begins no run",
+             {"ab" + CTRL_W + "cd" + HOME + CTRL_U + CTRL_K + CTRL_Y + "\r"}, "cd", EDIT_LINE_DONE, ""},
+        },
+        "UTF-8");
+}
+
+TEST(Editor, UndoesTheLastChange) {
+    checkLines(
+        {
+            {"insertions in a row are one change", {"1+2" + CTRL_UNDERSCORE + "7\r"}, "7",
+             EDIT_LINE_DONE, ""},
+            {"a move ends the run, and the cursor comes back",
+             {"1+2" + LEFT + "99" + CTRL_UNDERSCORE + "x\r"}, "1+x2", EDIT_LINE_DONE, ""},
+            {"each removal is a change", {"1+2" + BACKSPACE + BACKSPACE + CTRL_UNDERSCORE + "\r"},
+             "1+", EDIT_LINE_DONE, ""},
+            {"undo twice", {"1+2" + BACKSPACE + BACKSPACE + CTRL_UNDERSCORE + CTRL_UNDERSCORE + "\r"},
+             "1+2", EDIT_LINE_DONE, ""},
+            {"Ctrl-X Ctrl-U as well", {"5*6" + CTRL_U + CTRL_X + CTRL_U + "\r"}, "5*6", EDIT_LINE_DONE, ""},
+            {"Ctrl-X with any other key does nothing, that key included",
+             {"12" + CTRL_X + "3" + CTRL_X + BACKSPACE + "\r"}, "12", EDIT_LINE_DONE, ""},
+            {"undo of Ctrl-K puts the cursor where it was",
+             {"abc" + HOME + CTRL_K + CTRL_UNDERSCORE + "x\r"}, "xabc", EDIT_LINE_DONE, ""},
+            {"undo of a yank, of Ctrl-T, of Alt-d",
+             {"ab cd" + HOME + ALT_D + CTRL_Y + CTRL_Y + CTRL_UNDERSCORE + END + CTRL_T +
+              CTRL_UNDERSCORE + "\r"},
+             "ab cd", EDIT_LINE_DONE, ""},
+            {"undo with nothing to undo", {CTRL_UNDERSCORE + "1\r"}, "1", EDIT_LINE_DONE, ""},
+            {"Chinese characters come back whole", {u8"中文" + BACKSPACE + CTRL_UNDERSCORE + LEFT + "1\r"},
+             gbk(u8"中1文"), EDIT_LINE_DONE, ""},
+        },
+        "UTF-8");
+}
+
+TEST(Editor, UndoesAsFarBackAsItsRingHolds) {
+    Editing editing;
+    std::string keys;
+    for (int i = 0; i < UNDO_DEPTH + 8; i++) keys += HOME + "1";  // each a change of its own
+    for (int i = 0; i < UNDO_DEPTH + 8; i++) keys += CTRL_UNDERSCORE;
+    editing.send(keys + "\r");
+    EXPECT_EQ(editing.line(), repeated("1", 8));
+    EXPECT_TRUE(editing.restIsZero());
+}
+
+TEST(Editor, SwapsCharactersWithCtrlTAndDeletesWithCtrlD) {
+    checkLines(
+        {
+            {"Ctrl-T at the end swaps the last two", {"12" + CTRL_T + "\r"}, "21", EDIT_LINE_DONE, ""},
+            {"Ctrl-T inside swaps around the cursor and moves past",
+             {"123" + LEFT + CTRL_T + "x\r"}, "132x", EDIT_LINE_DONE, ""},
+            {"Ctrl-T at the start, or with one character, does nothing",
+             {"1" + CTRL_T + "2" + HOME + CTRL_T + "\r"}, "12", EDIT_LINE_DONE, ""},
+            {"Ctrl-T over Chinese", {u8"一二三" + HOME + RIGHT + CTRL_T + "x" + END + CTRL_T + "\r"},
+             gbk(u8"二一三x"), EDIT_LINE_DONE, ""},
+            {"Ctrl-D removes the character under the cursor", {"123" + LEFT + LEFT + CTRL_D + "\r"},
+             "13", EDIT_LINE_DONE, ""},
+            {"Ctrl-D on Chinese", {u8"一二" + HOME + CTRL_D + "\r"}, gbk(u8"二"), EDIT_LINE_DONE, ""},
+            {"Ctrl-D once the line is empty again ends it", {"1" + HOME + CTRL_D + CTRL_D + "R"}, "",
+             EDIT_INPUT_ENDED, "R"},
+        },
+        "UTF-8");
+}
+
+TEST(Editor, TakesABracketedPasteAsTextAndEndsTheLineAtItsNewline) {
+    checkLines(
+        {
+            {"text between the brackets", {"1" + pasted("+2") + "\r"}, "1+2", EDIT_LINE_DONE, ""},
+            {"no key acts inside a paste", {"9" + pasted("1\x15" "2\x1b[D3\x7f\x04") + "\r"}, "9123",
+             EDIT_LINE_DONE, ""},
+            {"a newline ends the line and the rest of the paste is dropped",
+             {pasted("1+2\nR\n3r") + "r"}, "1+2", EDIT_LINE_DONE, "r"},
+            {"a CR ends it as well", {pasted(u8"一加2\r\nR") + "R"}, gbk(u8"一加2"), EDIT_LINE_DONE, "R"},
+            {"the paste and its end over several reads", {"1" + PASTE_START + "2\n3", "4\x1b[2", "01~R"},
+             "12", EDIT_LINE_DONE, "R"},
+            {"until the paste ends, the line is not done", {PASTE_START + "5\n6"}, "5", EDIT_GOES_ON, ""},
+            {"an end without a start does nothing", {"1" + PASTE_END + "2\r"}, "12", EDIT_LINE_DONE, ""},
+            {"a paste is one change to undo", {"1" + pasted("234") + CTRL_UNDERSCORE + "\r"}, "1",
+             EDIT_LINE_DONE, ""},
+            {"keys after the paste act again", {pasted("12") + CTRL_U + "3\r"}, "3", EDIT_LINE_DONE, ""},
         },
         "UTF-8");
 }
@@ -218,10 +373,24 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
          repeated("1", 510) + u8"中" + "2", repeated("1", 510) + "2", true},
         {"nothing fits a full line, not even in its middle",
          repeated("1", 511) + "2" + HOME + "3" + END, repeated("1", 511), true},
-        {"room made again takes characters again",
+        {"room made again takes characters again, and the line shown is whole",
          repeated("1", 511) + "2" + BACKSPACE + BACKSPACE + u8"中", repeated("1", 509) + gbk(u8"中"),
-         true},
+         false},
         {"a paste of 600 characters", repeated("1", 600), repeated("1", 511), true},
+        {"a bracketed paste of 600 characters", pasted(repeated("1", 600)), repeated("1", 511), true},
+        {"Ctrl-U after the cut, then a short line", repeated("1", 512) + CTRL_U + "1+2", "1+2", false},
+        {"Backspace three times after the cut", repeated("1", 512) + BACKSPACE + BACKSPACE + BACKSPACE,
+         repeated("1", 508), false},
+        {"undo after the cut", repeated("1", 512) + CTRL_UNDERSCORE, "", false},
+        {"moving the cursor leaves the cut", repeated("1", 512) + HOME + RIGHT + END,
+         repeated("1", 511), true},
+        {"a removal of nothing leaves the cut", repeated("1", 512) + CTRL_K + DELETE,
+         repeated("1", 511), true},
+        {"a yank that does not fit puts in what fits",
+         repeated("1", 300) + CTRL_U + repeated("2", 300) + CTRL_Y,
+         repeated("2", 300) + repeated("1", 211), true},
+        {"... in whole characters", repeated(u8"一", 200) + CTRL_U + repeated("1", 200) + CTRL_Y,
+         repeated("1", 200) + repeated(gbk(u8"一"), 155), true},
         {"three bytes of UTF-8 count as two of GBK", repeated(u8"一", 255) + "5",
          repeated(gbk(u8"一"), 255) + "5", false},
     };
@@ -251,6 +420,17 @@ TEST(Editor, RingsTheBellOnceForWhatDidNotFit) {
     EXPECT_EQ(bells(editing.draw()), 1u);
     editing.send(BACKSPACE + "3");
     EXPECT_EQ(bells(editing.draw()), 0u);
+    editing.send(CTRL_U + repeated("2", 300) + CTRL_Y);  // a yank of 511 bytes into 211
+    EXPECT_EQ(bells(editing.draw()), 1u);
+}
+
+TEST(Editor, RingsTheBellForAKeyWithNothingToDo) {
+    for (const std::string& key : {CTRL_UNDERSCORE, CTRL_T}) {
+        SCOPED_TRACE(shownBytes(key));
+        Editing editing;
+        editing.send(key);
+        EXPECT_EQ(bells(editing.draw()), 1u);
+    }
 }
 
 TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
@@ -287,6 +467,19 @@ TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
             EXPECT_FALSE(editing.editor.drawDue);
         }
     }
+}
+
+TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
+    Editing editing(20);
+    editing.send("0123456789abc" + HOME);
+    editing.draw();
+    resizeEditor(&editing.editor, 10);
+    EXPECT_TRUE(editing.editor.drawDue);
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\r012345678\x1b[J\x1b[9D"));
+    editing.send("x");
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx01234567\x1b[K\x1b[8D"));
+    resizeEditor(&editing.editor, 30);  // wider: nothing can have wrapped
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx0123456789abc\x1b[K\x1b[13D"));
 }
 
 TEST(Editor, AsksForNoDrawingForAKeyThatChangesNothing) {

@@ -20,13 +20,18 @@ const std::string BANNER = u8"Kestrune表达式计算器  Ver1.0\n"
 const std::string CLEAR = "\x1b[H\x1b[2J\x1b[3J";
 const std::string SAVE_TITLE = "\x1b[22;2t";
 const std::string RESTORE_TITLE = "\x1b[23;2t";
+const std::string PASTE_ON = "\x1b[?2004h";
+const std::string PASTE_OFF = "\x1b[?2004l";
 
 // The title saved on the terminal's title stack, then set.
 std::string titled(const std::string& title) { return SAVE_TITLE + "\x1b]2;" + title + "\x07"; }
 
-// The editor's row once the line is done: drawn once, since every key came in
-// one read, then left for the next row.
-std::string edited(const std::string& shown) { return "\r" + shown + "\x1b[K\r\n"; }
+// The editor's row as the terminal receives it while the line is edited:
+// pastes bracketed from the start, until the row is left for the next.
+std::string editedRows(const std::string& rows) { return PASTE_ON + rows + PASTE_OFF + "\r\n"; }
+
+// The row once the line is done: drawn once, since every key came in one read.
+std::string edited(const std::string& shown) { return editedRows("\r" + shown + "\x1b[K"); }
 
 std::string results(const std::string& line, const std::string& processed,
                     const std::string& result) {
@@ -84,7 +89,7 @@ TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
 TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
     // Left, Backspace: the expression holds no byte of the escape sequence.
     TerminalRun run = runOnTerminal("1+23\x1b[D\x7f\rR", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + "\r1+3\x1b[K\x1b[1D\r\n" + CLEAR + TITLE +
+    EXPECT_EQ(run.output, BANNER + editedRows("\r1+3\x1b[K\x1b[1D") + CLEAR + TITLE +
                               results("1+3", "1+3", "4") + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
@@ -94,7 +99,7 @@ TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
     // 600 characters in one paste: 511 kept, and the row (80 columns, as for
     // a terminal that does not tell its width) shows the last 79 of them.
     TerminalRun run = runOnTerminal(repeated("1+", 300) + "\nR", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + "\r" + repeated("1+", 39) + "1\x1b[K\a\r\n" + CLEAR + TITLE +
+    EXPECT_EQ(run.output, BANNER + editedRows("\r" + repeated("1+", 39) + "1\x1b[K\a") + CLEAR + TITLE +
                               u8"表达式过长\n" +
                               results(longestKeptLine(), longestKeptLine(), "256") +
                               RESTORE_TITLE);
@@ -105,7 +110,7 @@ TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
 TEST(TerminalBytes, EndsTheInputAtCtrlDOnAnEmptyLine) {
     // As at the end of a pipe: the empty line is computed and nothing waits for R.
     TerminalRun run = runOnTerminal("\x04", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + "\r\n" + CLEAR + TITLE + "MISS BUG!\n" +
+    EXPECT_EQ(run.output, BANNER + editedRows("") + CLEAR + TITLE + "MISS BUG!\n" +
                               results("", "", "0") + RESTORE_TITLE);
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(run.settingsRestored);
@@ -367,6 +372,181 @@ TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
         TerminalRun run = runOnTerminal("1\nR", {"LANG=C.UTF-8", term});
         EXPECT_EQ(run.output, BANNER + edited("1") + CLEAR + results("1", "1", "1"));
         EXPECT_EQ(run.status, 0);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+const std::string FINISHED_UTF8 = u8"按R结束...\n";
+const std::string LEFT = "\x1b[D";
+
+// The output of a run to which SIGTERM came while it was stopped.
+struct KilledCase {
+    const char* name;
+    TerminalSetup setup;
+    std::string output;
+};
+
+TerminalSetup stoppedAtTheWait(StopAnswer answer, bool tostop) {
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.tostop = tostop;
+    setup.typed = "1\n";
+    setup.pieces = {{FINISHED_UTF8, "\x1a"}};  // Ctrl-Z
+    setup.stopAnswers = {answer};
+    return setup;
+}
+
+TerminalSetup stoppedWhileEditing(StopAnswer answer, bool tostop) {
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.tostop = tostop;
+    setup.typed = "12";
+    setup.pieces = {{"\r12\x1b[K", "\x1a"}};
+    setup.stopAnswers = {answer};
+    return setup;
+}
+
+TerminalSetup startedInTheBackground(std::vector<StopAnswer> answers) {
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.startsInBackground = true;
+    setup.stopAnswers = answers;
+    return setup;
+}
+
+TEST(TerminalBytes, EndsAtOnceWhenKilledWhileStopped) {
+    // Ctrl-Z hands everything back before the stop: the title at the wait,
+    // the paste mode while editing. Nothing is written after it: under
+    // tostop a write from the background would stop the program again.
+    const std::string atTheWait = typedSession("", "1", "1", "1");
+    const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF;
+    const KilledCase cases[] = {
+        {"kill %1 at the wait, under tostop", stoppedAtTheWait(ANSWER_KILL, true), atTheWait},
+        {"kill %1 at the wait", stoppedAtTheWait(ANSWER_KILL, false), atTheWait},
+        {"kill %1 while editing, under tostop", stoppedWhileEditing(ANSWER_KILL, true),
+         whileEditing},
+        {"kill %1 while editing", stoppedWhileEditing(ANSWER_KILL, false), whileEditing},
+        {"kill %1, stopped in the background before the line",
+         startedInTheBackground({ANSWER_KILL}), BANNER},
+    };
+    for (const KilledCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalRun run = runOnTerminal(c.setup);
+        EXPECT_EQ(run.status, 128 + SIGTERM)
+            << (run.status == TERMINAL_STOPPED ? "it stopped again" : "");
+        EXPECT_TRUE(run.settingsRestored);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
+    }
+}
+
+TEST(TerminalBytes, HandsTheTitleBackWhileStoppedAndSetsItAgainAtFg) {
+    TerminalSetup setup = stoppedAtTheWait(ANSWER_FG, true);
+    setup.pieces.push_back({TITLE, "R"});
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+TEST(TerminalBytes, TurnsPastesBackOnAndRedrawsAtFgWhileEditing) {
+    TerminalSetup setup = stoppedWhileEditing(ANSWER_FG, false);
+    setup.pieces.push_back({PASTE_ON + "\r12\x1b[K", "+3\r"});
+    setup.pieces.push_back({FINISHED_UTF8, "R"});
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON + "\r12\x1b[K" +
+                         "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR + TITLE +
+                         results("12+3", "12+3", "15") + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+TEST(TerminalBytes, EditsTheLineOnceBroughtFromTheBackgroundToTheForeground) {
+    // As `kestrune &` then `fg`: the banner, a stop before the line, and the
+    // editor once it has the terminal.
+    TerminalSetup setup = startedInTheBackground({ANSWER_FG});
+    setup.pieces = {{PASTE_ON, u8"1+2中文" + LEFT + LEFT + "\x7f" "5\r"}, {FINISHED_UTF8, "R"}};
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(BANNER + editedRows(u8"\r1+5中文\x1b[K\x1b[4D") + CLEAR + TITLE +
+                         results(u8"1+5中文", "1+5", "6") + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+TEST(TerminalBytes, ChangesNoSettingWhileStoppedInTheBackground) {
+    TerminalSetup setup = startedInTheBackground({});
+    setup.watchesSettings = true;
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(run.status, TERMINAL_STOPPED);
+    EXPECT_EQ(run.settingsChanges, 0);
+    EXPECT_EQ(run.output, BANNER);
+}
+
+TEST(TerminalBytes, TakesAKeyWhoseRestComesSixtyMillisecondsLater) {
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.typed = "12\x1b[";
+    setup.pieces = {{"", "D", 60}, {"\x1b[1D", "+\r"}};
+    setup.keys = "R";
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(BANNER + editedRows("\r12\x1b[K\x1b[1D\r1+2\x1b[K\x1b[1D") + CLEAR + TITLE +
+                         results("1+2", "1+2", "3") + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(TerminalBytes, TakesALoneEscOnceItsRestDidNotCome) {
+    // The row is drawn only once no key is waiting: the Esc was taken alone.
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.typed = "1\x1b";
+    setup.pieces = {{"\r1\x1b[K", "+2\r"}};
+    setup.keys = "R";
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(BANNER + editedRows("\r1\x1b[K\r1+2\x1b[K") + CLEAR + TITLE +
+                         results("1+2", "1+2", "3") + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(TerminalBytes, DropsTheRestOfABracketedPasteAfterItsNewline) {
+    // Nothing after the newline of the paste ends the wait for R: it still
+    // waits when SIGTERM comes.
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.typed = "\x1b[200~1+2\nR\nr9\x1b[201~";
+    setup.signalDuringWait = SIGTERM;
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output), shownBytes(typedSession("", "1+2", "1+2", "3")));
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+TEST(TerminalBytes, TurnsPastesOffWhenASignalEndsTheEditing) {
+    struct EndingCase {
+        const char* name;
+        std::string key;  // typed while the row shows 12
+        int status;
+    };
+    const EndingCase cases[] = {
+        {"Ctrl-C", "\x03", 128 + SIGINT},
+        {"Ctrl-\\", "\x1c", 128 + SIGQUIT},
+    };
+    for (const EndingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.typed = "12";
+        setup.pieces = {{"\r12\x1b[K", c.key}};
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.settingsRestored);
     }
 }
 

@@ -127,16 +127,21 @@ int writeThroughDoor(Door* door, const char* text, int32_t length) {
 }
 
 // The console's own control sequences act, so they bypass the visible filter;
-// the title in them is GBK like every text and is converted with them.
-void sendControl(const char* sequence) {
-    Outgoing outgoing = {&standardOutput, {}, 0, 0};
+// the title in them is GBK like every text and is converted with them into
+// `outgoing`.
+void collectControl(const char* sequence, Outgoing* outgoing) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(sequence);
     int32_t length = static_cast<int32_t>(strlen(sequence));
     for (int32_t i = 0; i < length;) {
         int32_t character = measureGbkCharacter(bytes + i, length - i, false);
-        emitToTerminal(sequence + i, static_cast<size_t>(character), &outgoing);
+        emitToTerminal(sequence + i, static_cast<size_t>(character), outgoing);
         i += character;
     }
+}
+
+void sendControl(const char* sequence) {
+    Outgoing outgoing = {&standardOutput, {}, 0, 0};
+    collectControl(sequence, &outgoing);
     flushOutgoing(&outgoing);
     if (outgoing.error != 0) endForFailedOutput(outgoing.error);
 }
@@ -204,11 +209,14 @@ void clearConsole() {
     if (sendsControlSequences) sendControl(CLEAR_SCREEN);
 }
 
-// The title it replaces is saved first and comes back at the end.
+// The title it replaces is saved first and comes back at the end, and while
+// the program is stopped. The program's title is short: its sequence fits
+// one gathering of bytes, kept to be shown again after a stop.
 void setConsoleTitle(const char* title) {
     if (!setsTitle) return;
-    saveTitle();
-    sendControl(TITLE_START);
-    sendControl(title);
-    sendControl(TITLE_END);
+    Outgoing sequence = {&standardOutput, {}, 0, 0};
+    collectControl(TITLE_START, &sequence);
+    collectControl(title, &sequence);
+    collectControl(TITLE_END, &sequence);
+    showTitle(sequence.bytes, sequence.length);
 }

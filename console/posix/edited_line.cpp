@@ -48,8 +48,7 @@ Wait waitForKeysOrSignals(int timeoutMs, const sigset_t* waitingMask) {
 void noticeSignals(LineEditor* editor) {
     if (resized) {
         resized = 0;
-        editor->columns = terminalColumns();
-        editor->drawDue = true;
+        resizeEditor(editor, terminalColumns());
     }
     if (terminalWasResumed()) editor->drawDue = true;
 }
@@ -76,12 +75,17 @@ EditResult editUntilDone(LineEditor* editor, const sigset_t* waitingMask) {
             // The start of a key: the rest follows at once, or it is a key alone.
             Wait wait = waitForKeysOrSignals(KEY_REST_TIMEOUT_MS, waitingMask);
             if (wait == WAIT_READY) readMoreInput();
+            if (wait == WAIT_INTERRUPTED) waitForForeground();
             restMayCome = wait != WAIT_TIMED_OUT;
             continue;
         }
         if (inputHasEnded()) return EDIT_INPUT_ENDED;
         redrawIfDue(editor);
-        if (waitForKeysOrSignals(WAIT_FOREVER, waitingMask) == WAIT_READY) readMoreInput();
+        Wait wait = waitForKeysOrSignals(WAIT_FOREVER, waitingMask);
+        if (wait == WAIT_READY) readMoreInput();
+        // Stopped and continued in the background: the terminal is not ours
+        // until the program is brought back.
+        if (wait == WAIT_INTERRUPTED) waitForForeground();
     }
 }
 
@@ -106,6 +110,7 @@ bool lineEditorIsReady() { return editorReady && inForeground(); }
 
 bool readEditedLine(char* bytes, int32_t capacity) {
     enterKeyMode();
+    startPasteBrackets();
     struct sigaction previousResize;
     setResizeHandler(&previousResize);
     sigset_t redrawing, previousMask, waitingMask;
@@ -124,6 +129,10 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     if (editUntilDone(&editor, &waitingMask) == EDIT_INPUT_ENDED) endInput();
     TerminalChunk screen = {};
     if (editor.drawDue) drawLine(&editor, collectForTerminal, &screen);
+    flushTerminalChunk(&screen);
+    // Off before anything else is written: the results, and the wait for R,
+    // take no paste brackets.
+    endPasteBrackets();
     leaveLine(collectForTerminal, &screen);
     flushTerminalChunk(&screen);
 

@@ -19,16 +19,26 @@ enum Action {
     ACTION_INSERT,
     ACTION_LEFT,
     ACTION_RIGHT,
+    ACTION_WORD_LEFT,
+    ACTION_WORD_RIGHT,
     ACTION_HOME,
     ACTION_END,
     ACTION_BACKSPACE,
     ACTION_DELETE,
+    ACTION_DELETE_OR_END_INPUT,
     ACTION_REMOVE_BEFORE,
     ACTION_REMOVE_AFTER,
     ACTION_REMOVE_WORD,
+    ACTION_REMOVE_WORD_BEFORE,
+    ACTION_REMOVE_WORD_AFTER,
+    ACTION_YANK,
+    ACTION_UNDO,
+    ACTION_TRANSPOSE,
+    ACTION_CTRL_X,
     ACTION_ENTER,
-    ACTION_END_OF_INPUT,
     ACTION_REDRAW,
+    ACTION_PASTE_START,
+    ACTION_PASTE_END,
 };
 
 unsigned char control(char letter) { return static_cast<unsigned char>(letter - '@'); }
@@ -43,9 +53,20 @@ Action controlAction(unsigned char byte) {
     if (byte == control('U')) return ACTION_REMOVE_BEFORE;
     if (byte == control('K')) return ACTION_REMOVE_AFTER;
     if (byte == control('W')) return ACTION_REMOVE_WORD;
-    if (byte == control('D')) return ACTION_END_OF_INPUT;
+    if (byte == control('Y')) return ACTION_YANK;
+    if (byte == control('_')) return ACTION_UNDO;
+    if (byte == control('T')) return ACTION_TRANSPOSE;
+    if (byte == control('X')) return ACTION_CTRL_X;
+    if (byte == control('D')) return ACTION_DELETE_OR_END_INPUT;
     if (byte == control('L')) return ACTION_REDRAW;
     return ACTION_IGNORED;
+}
+
+// Left and Right move by words instead of characters.
+Action byWords(Action action) {
+    if (action == ACTION_LEFT) return ACTION_WORD_LEFT;
+    if (action == ACTION_RIGHT) return ACTION_WORD_RIGHT;
+    return action;
 }
 
 // The final byte of an arrow, Home or End in either of their forms.
@@ -64,7 +85,8 @@ Action cursorKeyAction(unsigned char final) {
     }
 }
 
-// The number of ESC [ n ~, the editing keys of the VT220 keypad.
+// The number of ESC [ n ~, the editing keys of the VT220 keypad, and the
+// brackets a terminal puts around a paste.
 Action keypadAction(int32_t number) {
     switch (number) {
         case 1:
@@ -75,35 +97,76 @@ Action keypadAction(int32_t number) {
             return ACTION_END;
         case 3:
             return ACTION_DELETE;
+        case 200:
+            return ACTION_PASTE_START;
+        case 201:
+            return ACTION_PASTE_END;
         default:
-            return ACTION_IGNORED;  // Insert, PgUp, PgDn, F5-F12, pasting's brackets
+            return ACTION_IGNORED;  // Insert, PgUp, PgDn, F5-F12
     }
 }
 
-// ESC [ parameters final, parameters being digits and ';'. A modifier (the
-// second parameter, as in ESC [ 1 ; 5 D for Ctrl-Left) does not change what
-// the key does.
+// A key's modifier parameter is 1 plus a sum of 1 for Shift, 2 for Alt and 4
+// for Ctrl; Left and Right with Ctrl or Alt move by words, as in readline.
+constexpr int32_t MODIFIER_ALT = 2;
+constexpr int32_t MODIFIER_CTRL = 4;
+
+bool movesByWords(int32_t modifier) {
+    return modifier > 1 && ((modifier - 1) & (MODIFIER_ALT | MODIFIER_CTRL)) != 0;
+}
+
+// ESC [ parameters final, parameters being digits and ';'. The second
+// parameter is the modifier, as in ESC [ 1 ; 5 D for Ctrl-Left.
 Action controlSequenceAction(const unsigned char* bytes, int32_t length) {
-    int32_t first = 0;
-    bool firstGiven = false;
-    int32_t i = 2;
-    for (; i < length - 1 && inRange(bytes[i], '0', '9'); i++) {
-        if (first < 1000) first = first * 10 + (bytes[i] - '0');
-        firstGiven = true;
-    }
-    for (int32_t j = i; j < length - 1; j++) {
-        if (!inRange(bytes[j], '0', '9') && bytes[j] != ';') return ACTION_IGNORED;
+    int32_t numbers[2] = {0, 0};
+    int32_t given = 0;  // how many numbers were started
+    int32_t index = 0;
+    for (int32_t i = 2; i < length - 1; i++) {
+        if (bytes[i] == ';') {
+            if (index == 1) return ACTION_IGNORED;  // more parameters than any key here has
+            index = 1;
+        } else if (inRange(bytes[i], '0', '9')) {
+            if (numbers[index] < 1000) numbers[index] = numbers[index] * 10 + (bytes[i] - '0');
+            if (given <= index) given = index + 1;
+        } else {
+            return ACTION_IGNORED;
+        }
     }
     unsigned char final = bytes[length - 1];
-    if (final == '~') return keypadAction(first);
-    if (firstGiven && first != 1) return ACTION_IGNORED;
-    return cursorKeyAction(final);
+    if (final == '~') return keypadAction(numbers[0]);
+    if (given > 0 && numbers[0] != 1) return ACTION_IGNORED;
+    Action action = cursorKeyAction(final);
+    return movesByWords(numbers[1]) ? byWords(action) : action;
+}
+
+// Alt with a character: readline's meta keys, in either case.
+Action altAction(unsigned char byte) {
+    if (byte == DEL || byte == control('H')) return ACTION_REMOVE_WORD_BEFORE;
+    switch (byte) {
+        case 'b':
+        case 'B':
+            return ACTION_WORD_LEFT;
+        case 'f':
+        case 'F':
+            return ACTION_WORD_RIGHT;
+        case 'd':
+        case 'D':
+            return ACTION_REMOVE_WORD_AFTER;
+        default:
+            return ACTION_IGNORED;
+    }
 }
 
 Action escapeAction(const unsigned char* bytes, int32_t length) {
-    if (length < 3) return ACTION_IGNORED;  // a lone Esc, or Alt with a character
+    if (length == 1) return ACTION_IGNORED;  // a lone Esc
+    if (length == 2) return altAction(bytes[1]);
     if (bytes[1] == '[') return controlSequenceAction(bytes, length);
     if (bytes[1] == 'O' && length == 3) return cursorKeyAction(bytes[2]);
+    // Alt with an arrow, sent as ESC before the arrow's own sequence.
+    if (bytes[1] == ESC && length > 3 && bytes[2] == '[') {
+        Action action = controlSequenceAction(bytes + 1, length - 1);
+        return action == ACTION_LEFT || action == ACTION_RIGHT ? byWords(action) : ACTION_IGNORED;
+    }
     return ACTION_IGNORED;  // function keys, Alt with a key, the Linux console's F1-F5
 }
 
@@ -259,13 +322,56 @@ void changedFrom(LineEditor* editor, int32_t offset) {
     editor->drawDue = true;
 }
 
-void insertCharacter(LineEditor* editor, const char* character, size_t length) {
+void ringBell(LineEditor* editor) {
+    editor->bellDue = true;
+    editor->drawDue = true;
+}
+
+// Keeps the line as it is now, for undo; once the ring is full the oldest
+// copy makes room.
+void rememberForUndo(LineEditor* editor) {
+    UndoStep* step = &editor->undo[editor->undoNext];
+    size_t length = static_cast<size_t>(editor->line.length);
+    memcpy(step->bytes, editor->line.bytes, length);
+    memcpy(step->widths, editor->widths, length);
+    step->length = editor->line.length;
+    step->cursor = editor->cursor;
+    editor->undoNext = (editor->undoNext + 1) % UNDO_DEPTH;
+    if (editor->undoCount < UNDO_DEPTH) editor->undoCount++;
+}
+
+// Every key but an insertion right after another one is a change of its own.
+void rememberChange(LineEditor* editor, PreviousKey key) {
+    if (key != PREVIOUS_INSERT || editor->previous != PREVIOUS_INSERT) rememberForUndo(editor);
+}
+
+// The copy was of a line no longer than this buffer holds, so it always fits.
+void undoLastChange(LineEditor* editor) {
+    if (editor->undoCount == 0) {
+        ringBell(editor);
+        return;
+    }
+    editor->undoNext = (editor->undoNext + UNDO_DEPTH - 1) % UNDO_DEPTH;
+    editor->undoCount--;
+    const UndoStep* step = &editor->undo[editor->undoNext];
+    LineStore* line = &editor->line;
+    memset(line->bytes, 0, static_cast<size_t>(line->length));
+    memcpy(line->bytes, step->bytes, static_cast<size_t>(step->length));
+    memcpy(editor->widths, step->widths, static_cast<size_t>(step->length));
+    line->length = step->length;
+    line->cut = false;
+    editor->cursor = step->cursor;
+    changedFrom(editor, 0);
+}
+
+// Puts a whole GBK character in at the cursor; false, and the line marked
+// cut, when it does not fit.
+bool insertCharacter(LineEditor* editor, const char* character, size_t length) {
     LineStore* line = &editor->line;
     if (!fitsInLine(line, length)) {
         line->cut = true;
-        editor->bellDue = true;
-        editor->drawDue = true;
-        return;
+        ringBell(editor);
+        return false;
     }
     char* at = line->bytes + editor->cursor;
     size_t after = static_cast<size_t>(line->length - editor->cursor);
@@ -277,17 +383,18 @@ void insertCharacter(LineEditor* editor, const char* character, size_t length) {
     changedFrom(editor, editor->cursor);
     line->length += static_cast<int32_t>(length);
     editor->cursor += static_cast<int32_t>(length);
+    return true;
 }
 
 // A printable character of the terminal's set goes in as its GBK bytes, or
 // as '?' where GBK has none; bytes that are no character go nowhere.
-void insertKey(LineEditor* editor, const unsigned char* key, int32_t length) {
+bool insertKey(LineEditor* editor, const unsigned char* key, int32_t length) {
     const EditorCharsets* charsets = editor->charsets;
     uint32_t codePoint = 0;
     if (!decodeCharacter(charsets->fromTerminal.decoder, reinterpret_cast<const char*>(key),
                          static_cast<size_t>(length), &codePoint) ||
         isControlCharacter(codePoint)) {
-        return;
+        return false;
     }
     char character[MOST_BYTES_PER_CHARACTER];
     size_t characterLength = sizeof character;
@@ -295,11 +402,15 @@ void insertKey(LineEditor* editor, const unsigned char* key, int32_t length) {
         character[0] = '?';
         characterLength = 1;
     }
-    insertCharacter(editor, character, characterLength);
+    if (fitsInLine(&editor->line, characterLength)) rememberChange(editor, PREVIOUS_INSERT);
+    return insertCharacter(editor, character, characterLength);
 }
 
+// A removal of something clears the cut: the user now edits the line the row
+// shows, and that is the line computed.
 void removeBytes(LineEditor* editor, int32_t from, int32_t to) {
     if (from >= to) return;
+    rememberChange(editor, PREVIOUS_OTHER);
     LineStore* line = &editor->line;
     memmove(line->bytes + from, line->bytes + to, static_cast<size_t>(line->length - to));
     memmove(editor->widths + from, editor->widths + to, static_cast<size_t>(line->length - to));
@@ -307,8 +418,48 @@ void removeBytes(LineEditor* editor, int32_t from, int32_t to) {
     // byte: what was removed must not stay behind it.
     memset(line->bytes + line->length - (to - from), 0, static_cast<size_t>(to - from));
     line->length -= to - from;
+    line->cut = false;
     editor->cursor = from;
     changedFrom(editor, from);
+}
+
+// Removes from..to into the kill buffer; returns whether the removals run on
+// from here. Removals in a row gather there, each before or after the others
+// as it lay in the line. A run begins with a removal of something, which
+// empties the buffer first, and all of it comes out of one line: together
+// they always fit. A removal of nothing changes nothing, and begins no run.
+bool killBytes(LineEditor* editor, int32_t from, int32_t to, bool beforeTheOthers) {
+    if (from >= to) return editor->previous == PREVIOUS_KILL;
+    int32_t length = to - from;
+    if (editor->previous != PREVIOUS_KILL) editor->killedLength = 0;
+    int32_t room = MAX_LINE - 1 - editor->killedLength;
+    if (length > room) length = room;
+    char* killed = editor->killed;
+    if (beforeTheOthers) {
+        memmove(killed + length, killed, static_cast<size_t>(editor->killedLength));
+        memcpy(killed, editor->line.bytes + from, static_cast<size_t>(length));
+    } else {
+        memcpy(killed + editor->killedLength, editor->line.bytes + from, static_cast<size_t>(length));
+    }
+    editor->killedLength += length;
+    removeBytes(editor, from, to);
+    return true;
+}
+
+// The removals that Ctrl-Y puts back.
+PreviousKey keyAfterKill(bool killing) { return killing ? PREVIOUS_KILL : PREVIOUS_OTHER; }
+
+// The GBK characters of the kill buffer, as many as fit, in one change; the
+// first that does not fit rings the bell and cuts the line, as typing it would.
+void yank(LineEditor* editor) {
+    if (editor->killedLength == 0) return;
+    rememberChange(editor, PREVIOUS_OTHER);
+    for (int32_t offset = 0; offset < editor->killedLength;) {
+        unsigned char lead = static_cast<unsigned char>(editor->killed[offset]);
+        int32_t length = isGbkLead(lead) && offset + 1 < editor->killedLength ? 2 : 1;
+        if (!insertCharacter(editor, editor->killed + offset, static_cast<size_t>(length))) return;
+        offset += length;
+    }
 }
 
 void moveCursor(LineEditor* editor, int32_t offset) {
@@ -317,10 +468,38 @@ void moveCursor(LineEditor* editor, int32_t offset) {
     editor->drawDue = true;
 }
 
-int32_t nextCharacter(const LineEditor* editor) {
+int32_t nextCharacterAfter(const LineEditor* editor, int32_t offset) {
     const LineStore* line = &editor->line;
-    return editor->cursor < line->length ? editor->cursor + characterLengthAt(line, editor->cursor)
-                                         : editor->cursor;
+    return offset < line->length ? offset + characterLengthAt(line, offset) : offset;
+}
+
+int32_t nextCharacter(const LineEditor* editor) { return nextCharacterAfter(editor, editor->cursor); }
+
+// Swaps the character before the cursor with the one under it and moves past
+// both; at the end of the line, swaps the last two.
+void transposeCharacters(LineEditor* editor) {
+    LineStore* line = &editor->line;
+    int32_t right = editor->cursor < line->length ? editor->cursor
+                                                  : previousCharacter(line, line->length);
+    if (editor->cursor == 0 || right == 0) {
+        ringBell(editor);
+        return;
+    }
+    rememberChange(editor, PREVIOUS_OTHER);
+    int32_t left = previousCharacter(line, right);
+    int32_t end = nextCharacterAfter(editor, right);
+    int32_t leftLength = right - left;
+    int32_t rightLength = end - right;
+    char bytes[2 * MOST_BYTES_PER_CHARACTER];
+    unsigned char widths[2 * MOST_BYTES_PER_CHARACTER];
+    memcpy(bytes, line->bytes + right, static_cast<size_t>(rightLength));
+    memcpy(bytes + rightLength, line->bytes + left, static_cast<size_t>(leftLength));
+    memcpy(widths, editor->widths + right, static_cast<size_t>(rightLength));
+    memcpy(widths + rightLength, editor->widths + left, static_cast<size_t>(leftLength));
+    memcpy(line->bytes + left, bytes, static_cast<size_t>(end - left));
+    memcpy(editor->widths + left, widths, static_cast<size_t>(end - left));
+    editor->cursor = end;
+    changedFrom(editor, left);
 }
 
 bool isSpaceBefore(const LineEditor* editor, int32_t offset) {
@@ -336,51 +515,146 @@ int32_t wordStart(const LineEditor* editor) {
     return offset;
 }
 
-EditResult editKey(LineEditor* editor, const unsigned char* key, int32_t length) {
-    switch (keyAction(key, length)) {
+// A word is a run of ASCII letters and digits and of Chinese characters (any
+// GBK character of two bytes).
+bool isWordCharacterAt(const LineEditor* editor, int32_t offset) {
+    unsigned char byte = static_cast<unsigned char>(editor->line.bytes[offset]);
+    return characterLengthAt(&editor->line, offset) == 2 || inRange(byte, '0', '9') ||
+           inRange(byte, 'a', 'z') || inRange(byte, 'A', 'Z');
+}
+
+// Forward over what is no word, then to the end of the word.
+int32_t nextWordEnd(const LineEditor* editor) {
+    int32_t offset = editor->cursor;
+    int32_t length = editor->line.length;
+    while (offset < length && !isWordCharacterAt(editor, offset)) offset = nextCharacterAfter(editor, offset);
+    while (offset < length && isWordCharacterAt(editor, offset)) offset = nextCharacterAfter(editor, offset);
+    return offset;
+}
+
+// Back over what is no word, then to the start of the word.
+int32_t previousWordStart(const LineEditor* editor) {
+    const LineStore* line = &editor->line;
+    int32_t offset = editor->cursor;
+    while (offset > 0 && !isWordCharacterAt(editor, previousCharacter(line, offset))) {
+        offset = previousCharacter(line, offset);
+    }
+    while (offset > 0 && isWordCharacterAt(editor, previousCharacter(line, offset))) {
+        offset = previousCharacter(line, offset);
+    }
+    return offset;
+}
+
+// Inside a bracketed paste the text goes in and nothing else acts: a newline
+// ends the line, and what the paste holds after it is dropped, so that none of
+// it can end the wait for R.
+EditResult pasteKey(LineEditor* editor, Action action, const unsigned char* key, int32_t length) {
+    if (action == ACTION_PASTE_END) {
+        bool lineDone = editor->paste == PASTE_DROPPING;
+        editor->paste = PASTE_NONE;
+        editor->previous = PREVIOUS_OTHER;  // what is typed next is a change of its own
+        return lineDone ? EDIT_LINE_DONE : EDIT_GOES_ON;
+    }
+    if (editor->paste == PASTE_DROPPING) return EDIT_GOES_ON;
+    if (action == ACTION_ENTER) {
+        editor->paste = PASTE_DROPPING;
+    } else if (action == ACTION_INSERT && insertKey(editor, key, length)) {
+        editor->previous = PREVIOUS_INSERT;
+    }
+    return EDIT_GOES_ON;
+}
+
+// What a key does to the line; *keyWas says how the next key should see it.
+EditResult applyAction(LineEditor* editor, Action action, const unsigned char* key, int32_t length,
+                       PreviousKey* keyWas) {
+    LineStore* line = &editor->line;
+    switch (action) {
         case ACTION_INSERT:
-            insertKey(editor, key, length);
+            if (insertKey(editor, key, length)) *keyWas = PREVIOUS_INSERT;
             break;
         case ACTION_LEFT:
-            moveCursor(editor, previousCharacter(&editor->line, editor->cursor));
+            moveCursor(editor, previousCharacter(line, editor->cursor));
             break;
         case ACTION_RIGHT:
             moveCursor(editor, nextCharacter(editor));
+            break;
+        case ACTION_WORD_LEFT:
+            moveCursor(editor, previousWordStart(editor));
+            break;
+        case ACTION_WORD_RIGHT:
+            moveCursor(editor, nextWordEnd(editor));
             break;
         case ACTION_HOME:
             moveCursor(editor, 0);
             break;
         case ACTION_END:
-            moveCursor(editor, editor->line.length);
+            moveCursor(editor, line->length);
             break;
         case ACTION_BACKSPACE:
-            removeBytes(editor, previousCharacter(&editor->line, editor->cursor), editor->cursor);
+            removeBytes(editor, previousCharacter(line, editor->cursor), editor->cursor);
+            break;
+        case ACTION_DELETE_OR_END_INPUT:
+            if (line->length == 0) return EDIT_INPUT_ENDED;
+            removeBytes(editor, editor->cursor, nextCharacter(editor));
             break;
         case ACTION_DELETE:
             removeBytes(editor, editor->cursor, nextCharacter(editor));
             break;
         case ACTION_REMOVE_BEFORE:
-            removeBytes(editor, 0, editor->cursor);
+            *keyWas = keyAfterKill(killBytes(editor, 0, editor->cursor, true));
             break;
         case ACTION_REMOVE_AFTER:
-            removeBytes(editor, editor->cursor, editor->line.length);
+            *keyWas = keyAfterKill(killBytes(editor, editor->cursor, line->length, false));
             break;
         case ACTION_REMOVE_WORD:
-            removeBytes(editor, wordStart(editor), editor->cursor);
+            *keyWas = keyAfterKill(killBytes(editor, wordStart(editor), editor->cursor, true));
+            break;
+        case ACTION_REMOVE_WORD_BEFORE:
+            *keyWas = keyAfterKill(killBytes(editor, previousWordStart(editor), editor->cursor, true));
+            break;
+        case ACTION_REMOVE_WORD_AFTER:
+            *keyWas = keyAfterKill(killBytes(editor, editor->cursor, nextWordEnd(editor), false));
+            break;
+        case ACTION_YANK:
+            yank(editor);
+            break;
+        case ACTION_UNDO:
+            undoLastChange(editor);
+            break;
+        case ACTION_TRANSPOSE:
+            transposeCharacters(editor);
+            break;
+        case ACTION_CTRL_X:
+            *keyWas = PREVIOUS_CTRL_X;
             break;
         case ACTION_ENTER:
             return EDIT_LINE_DONE;
-        case ACTION_END_OF_INPUT:
-            // Only on an empty line; elsewhere Ctrl-D is one more control key.
-            if (editor->line.length == 0) return EDIT_INPUT_ENDED;
-            break;
         case ACTION_REDRAW:
             editor->drawDue = true;
             break;
+        case ACTION_PASTE_START:
+            editor->paste = PASTE_INSERTING;
+            break;
+        case ACTION_PASTE_END:
         case ACTION_IGNORED:
             break;
     }
     return EDIT_GOES_ON;
+}
+
+EditResult editKey(LineEditor* editor, const unsigned char* key, int32_t length) {
+    Action action = keyAction(key, length);
+    if (editor->paste != PASTE_NONE) return pasteKey(editor, action, key, length);
+    PreviousKey keyWas = PREVIOUS_OTHER;
+    EditResult result = EDIT_GOES_ON;
+    if (editor->previous == PREVIOUS_CTRL_X) {
+        // ^X begins two-key commands, of which the editor knows ^X ^U alone.
+        if (action == ACTION_REMOVE_BEFORE) undoLastChange(editor);
+    } else {
+        result = applyAction(editor, action, key, length, &keyWas);
+    }
+    editor->previous = keyWas;
+    return result;
 }
 
 void emitText(EmitBytes emit, void* context, const char* text) { emit(text, strlen(text), context); }
@@ -414,7 +688,13 @@ void startEditing(LineEditor* editor, char* bytes, int32_t capacity, int32_t col
     editor->columns = columns;
     editor->bellDue = false;
     editor->drawDue = false;
+    editor->clearBelowDue = false;
     editor->charsets = charsets;
+    editor->killedLength = 0;
+    editor->previous = PREVIOUS_OTHER;
+    editor->paste = PASTE_NONE;
+    editor->undoCount = 0;
+    editor->undoNext = 0;
 }
 
 int32_t editBytes(LineEditor* editor, const unsigned char* bytes, int32_t available,
@@ -443,7 +723,8 @@ void drawLine(LineEditor* editor, EmitBytes emit, void* context) {
         emit(glyph.bytes, glyph.length, context);
         drawn += glyph.width;
     }
-    emitText(emit, context, "\x1b[K");
+    emitText(emit, context, editor->clearBelowDue ? "\x1b[J" : "\x1b[K");
+    editor->clearBelowDue = false;
     int32_t back = drawn - widthBetween(editor, editor->firstShown, editor->cursor);
     if (back > 0) {
         char move[16];
@@ -453,6 +734,12 @@ void drawLine(LineEditor* editor, EmitBytes emit, void* context) {
     if (editor->bellDue) emitText(emit, context, "\a");
     editor->bellDue = false;
     editor->drawDue = false;
+}
+
+void resizeEditor(LineEditor* editor, int32_t columns) {
+    if (columns < editor->columns) editor->clearBelowDue = true;
+    editor->columns = columns;
+    editor->drawDue = true;
 }
 
 void leaveLine(EmitBytes emit, void* context) { emitText(emit, context, "\r\n"); }

@@ -61,7 +61,11 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
     for (;;) {
         ssize_t count = read(STDIN_FILENO, into, static_cast<size_t>(capacity));
         if (count > 0) return static_cast<int32_t>(count);
-        if (count < 0 && errno == EINTR) continue;
+        if (count < 0 && errno == EINTR) {
+            // Stopped and continued, perhaps in the background.
+            if (readsTerminal) waitForForeground();
+            continue;
+        }
         // A stdin left non-blocking by another program has nothing yet: that
         // is a wait, not the end.
         bool nothingYet = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
@@ -78,8 +82,11 @@ void startTerminalInput(const char* codeset) {
     startTypedText(codeset);
 }
 
+// Whether to edit is asked at each read: a program started in the background
+// and brought to the foreground by `fg` edits from then on.
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
+    if (readsTerminal) waitForForeground();
     if (lineEditorIsReady()) return readEditedLine(bytes, capacity);
     LineStore line = startLine(bytes, capacity);
     if (!readsTerminal) {
@@ -92,6 +99,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
 }
 
 int32_t readConsoleKey() {
+    if (readsTerminal) waitForForeground();
     enterKeyMode();
     return readsTerminal ? readTerminalKey() : readByteKey();
 }

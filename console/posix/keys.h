@@ -18,10 +18,12 @@
 
 #include "console/posix/charset.h"
 
-// How long the rest of a key may take to follow its first byte: a lone Esc is
-// told from the start of a sequence by nothing else. Keys arrive in one write,
-// so this is generous; a lone Esc ends nothing, so waiting costs nothing.
-constexpr int KEY_REST_TIMEOUT_MS = 50;
+// How long bytes that can still grow into a longer key (a lone Esc, Alt with
+// a key, ESC [, part of a character) wait for the rest, as readline's
+// key-sequence timeout does: a lone Esc is told from the start of a sequence
+// by nothing else, and a slow link may split a sequence. Bytes that can grow
+// no further are taken at once, so only Esc itself waits this long.
+constexpr int KEY_REST_TIMEOUT_MS = 100;
 
 // poll's timeout for a wait with no bound.
 constexpr int WAIT_FOREVER = -1;

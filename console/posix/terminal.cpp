@@ -14,6 +14,15 @@ namespace {
 
 constexpr char SAVE_TITLE[] = "\x1b[22;2t";
 constexpr char RESTORE_TITLE[] = "\x1b[23;2t";
+constexpr char PASTE_BRACKETS_ON[] = "\x1b[?2004h";
+constexpr char PASTE_BRACKETS_OFF[] = "\x1b[?2004l";
+
+// The program's title as the terminal receives it (OSC 2 ; text BEL, already
+// in the terminal's character set), kept to be set again after a stop.
+struct TitleSequence {
+    char bytes[256];
+    size_t length;
+};
 
 termios savedSettings;                  // as the terminal was at start
 volatile sig_atomic_t settingsSaved;    // savedSettings holds them
@@ -21,6 +30,11 @@ volatile sig_atomic_t keyModeWanted;    // the program waits for keys
 volatile sig_atomic_t settingsChanged;  // the terminal is in key mode by the program's doing
 volatile sig_atomic_t titleSaved;       // the title stack holds the title to put back
 volatile sig_atomic_t resumedInForeground;  // continued and in key mode again
+volatile sig_atomic_t titleWanted;      // titleSequence is the title to show while running
+volatile sig_atomic_t pasteWanted;      // the line is being edited
+volatile sig_atomic_t pasteBracketsOn;  // the terminal brackets pastes by the program's doing
+volatile sig_atomic_t continued;        // SIGCONT arrived
+TitleSequence titleSequence;
 bool restoreArranged;
 bool brokenPipesWereIgnored;  // SIGPIPE was ignored when the program started
 
@@ -70,11 +84,59 @@ void applyKeyMode() {
     applySettings(&keyMode);
 }
 
-// Returns 0, or the error of the write that failed.
-int restoreTitle() {
+// A handler may run while the program is in the background: it writes only
+// from the foreground, and with SIGTTOU blocked, so that a terminal under
+// `stty tostop` never stops it halfway through ending. False when nothing was
+// written.
+bool writeInForeground(const char* bytes, size_t length) {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    bool foreground = inForeground();
+    if (foreground) writeAll(STDOUT_FILENO, bytes, length);  // a failure has nowhere to be said
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    return foreground;
+}
+
+// At the normal end the title goes back as any text goes out; from a handler
+// only while the terminal is the program's. Returns 0, or the error of the
+// write that failed at the normal end.
+int restoreTitle(bool fromHandler) {
     if (!titleSaved) return 0;
+    if (fromHandler) {
+        if (writeInForeground(RESTORE_TITLE, sizeof RESTORE_TITLE - 1)) titleSaved = 0;
+        return 0;
+    }
     titleSaved = 0;
     return writeAll(STDOUT_FILENO, RESTORE_TITLE, sizeof RESTORE_TITLE - 1);
+}
+
+// Marked before the write, so that a signal arriving in between turns it off.
+void turnPasteBracketsOn() {
+    pasteBracketsOn = 1;
+    if (!writeInForeground(PASTE_BRACKETS_ON, sizeof PASTE_BRACKETS_ON - 1)) pasteBracketsOn = 0;
+}
+
+void turnPasteBracketsOff() {
+    if (!pasteBracketsOn) return;
+    if (writeInForeground(PASTE_BRACKETS_OFF, sizeof PASTE_BRACKETS_OFF - 1)) pasteBracketsOn = 0;
+}
+
+// Saved on the title stack, then set: each time the program shows its title
+// after a title of the user's.
+void showSavedTitle() {
+    if (!writeInForeground(SAVE_TITLE, sizeof SAVE_TITLE - 1)) return;
+    titleSaved = 1;
+    writeInForeground(titleSequence.bytes, titleSequence.length);
+}
+
+// Everything of the program's on the terminal, handed back: before it ends
+// and before it stops.
+void handBackTerminal() {
+    turnPasteBracketsOff();
+    restoreTitle(true);
+    restoreTerminal();
 }
 
 bool isIgnored(int signalNumber) {
@@ -102,12 +164,20 @@ void unblock(int signalNumber) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-// Handlers only restore and re-raise: nothing here may take a lock or
+// Stops the program with `stopSignal` until it is continued; false when it
+// did not stop (the signal ignored or blocked, or a process group orphaned,
+// whose stops the kernel discards).
+bool stopUntilContinued(int stopSignal) {
+    continued = 0;
+    raise(stopSignal);
+    return continued != 0;
+}
+
+// Handlers only hand back and re-raise: nothing here may take a lock or
 // allocate. A fault (SIGSEGV, SIGFPE) raised again with the default action
 // ends the process before the faulting instruction could run again.
 void endOnSignal(int signalNumber) {
-    restoreTitle();
-    restoreTerminal();
+    handBackTerminal();
     setHandler(signalNumber, SIG_DFL);
     unblock(signalNumber);
     raise(signalNumber);
@@ -115,7 +185,7 @@ void endOnSignal(int signalNumber) {
 
 void suspendOnSignal(int) {
     int savedErrno = errno;
-    restoreTerminal();
+    handBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);
     unblock(SIGTSTP);
     raise(SIGTSTP);  // stops here until SIGCONT
@@ -127,15 +197,21 @@ void suspendOnSignal(int) {
 // again; a process continued in the background leaves the settings alone.
 void resumeOnSignal(int) {
     int savedErrno = errno;
-    if (keyModeWanted && inForeground()) {
-        applyKeyMode();
-        resumedInForeground = 1;
+    continued = 1;
+    if (inForeground()) {
+        if (keyModeWanted) {
+            applyKeyMode();
+            resumedInForeground = 1;
+        }
+        if (pasteWanted) turnPasteBracketsOn();
+        if (titleWanted && !titleSaved) showSavedTitle();
     }
     errno = savedErrno;
 }
 
 void restoreAtExit() {
-    int error = restoreTitle();
+    turnPasteBracketsOff();
+    int error = restoreTitle(false);
     if (error != 0) endForFailedOutput(error);
     restoreTerminal();
 }
@@ -183,10 +259,46 @@ void restoreTerminal() {
     settingsChanged = 0;
 }
 
-void saveTitle() {
+void showTitle(const char* sequence, size_t length) {
     arrangeRestore();
+    titleWanted = 0;
+    if (length <= sizeof titleSequence.bytes) {
+        memcpy(titleSequence.bytes, sequence, length);
+        titleSequence.length = length;
+        titleWanted = 1;
+    }
     writeAllToStdout(SAVE_TITLE, sizeof SAVE_TITLE - 1);
     titleSaved = 1;
+    writeAllToStdout(sequence, length);
+}
+
+void startPasteBrackets() {
+    if (!settingsSaved) return;
+    pasteWanted = 1;
+    turnPasteBracketsOn();
+}
+
+void endPasteBrackets() {
+    pasteWanted = 0;
+    turnPasteBracketsOff();
+}
+
+void waitForForeground() {
+    for (;;) {
+        pid_t foreground = tcgetpgrp(STDIN_FILENO);
+        // A terminal that is not the program's controlling one has no
+        // foreground group for it: nothing to wait for.
+        if (!settingsSaved || foreground <= 0 || foreground == getpgrp()) return;
+        // The editor blocks SIGCONT outside its waits; here it must come
+        // through to say the stop is over.
+        sigset_t continuing, previous;
+        sigemptyset(&continuing);
+        sigaddset(&continuing, SIGCONT);
+        sigprocmask(SIG_UNBLOCK, &continuing, &previous);
+        bool stopped = stopUntilContinued(SIGTTIN);
+        sigprocmask(SIG_SETMASK, &previous, nullptr);
+        if (!stopped) return;
+    }
 }
 
 void ignoreBrokenPipes() { brokenPipesWereIgnored = signal(SIGPIPE, SIG_IGN) == SIG_IGN; }
@@ -216,7 +328,8 @@ void writeAllToStdout(const char* bytes, size_t length) {
 // _exit, not exit: the restore at exit is done already, and it would write to
 // stdout again.
 void endForFailedOutput(int error) {
-    titleSaved = 0;  // its restoring sequence could only fail the same way
+    titleSaved = 0;  // their sequences could only fail the same way
+    pasteBracketsOn = 0;
     restoreTerminal();
     if (error == EPIPE) {
         if (!brokenPipesWereIgnored) {

@@ -20,10 +20,23 @@ void enterKeyMode();
 // than once, and from a signal handler.
 void restoreTerminal();
 
-// Saves the window title on the terminal's title stack before the program
-// sets its own (CSI 22 ; 2 t), and arranges for every end, normal or by a
-// signal, to put it back (CSI 23 ; 2 t).
-void saveTitle();
+// Saves the window title on the terminal's title stack (CSI 22 ; 2 t), then
+// writes `sequence`, the one that sets the program's own, and arranges for
+// every end, normal or by a signal, to put the saved one back (CSI 23 ; 2 t).
+// Ctrl-Z puts it back too, and continuing in the foreground saves it and sets
+// the program's again.
+void showTitle(const char* sequence, size_t length);
+
+// Bracketed paste, on while the line is edited (CSI ? 2004 h) and off once
+// it is done (CSI ? 2004 l), and off on every way out and during a stop.
+void startPasteBrackets();
+void endPasteBrackets();
+
+// In the background of its terminal, the program stops as a read would stop
+// it (SIGTTIN) until it is continued in the foreground. Returns at once in the foreground, and where
+// it cannot stop (SIGTTIN ignored, an orphaned process group); a read then
+// fails there, which is the end of input.
+void waitForForeground();
 
 // A reader that goes away must not kill the program before it has handed the
 // terminal back: from now on such a write fails with EPIPE instead. Call once,
@@ -61,6 +74,7 @@ void flushTerminalChunk(TerminalChunk* chunk);
 
 // Whether the program is in the terminal's foreground process group.
 bool inForeground();
+
 
 // True once after the program was continued in the foreground and key mode
 // re-entered: what the terminal shows may have been written over meanwhile.

@@ -58,7 +58,7 @@ bool readSome(const Terminal& terminal, TerminalRun& run, int waitMs) {
     return true;
 }
 
-Terminal openTerminal(bool watchesSettings, termios* start) {
+Terminal openTerminal(bool watchesSettings, bool tostop, termios* start) {
     Terminal terminal;
     terminal.master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (terminal.master < 0 || grantpt(terminal.master) != 0 || unlockpt(terminal.master) != 0) {
@@ -73,6 +73,7 @@ Terminal openTerminal(bool watchesSettings, termios* start) {
     // With EXTPROC, every later tcsetattr on the terminal shows on the
     // master in packet mode.
     if (watchesSettings) start->c_lflag |= EXTPROC;
+    if (tostop) start->c_lflag |= TOSTOP;
     tcsetattr(terminal.slave, TCSANOW, start);
     tcgetattr(terminal.slave, start);
     if (watchesSettings) {
@@ -138,7 +139,9 @@ void prepareLaunch(Launch& launch, const TerminalSetup& setup, int output) {
     posix_spawn_file_actions_init(&launch.actions);
     // stdout is the terminal in every set-up; through it the program's own
     // process group takes the foreground, as a shell gives it to a job.
-    if (!setup.inBackground) posix_spawn_file_actions_addtcsetpgrp_np(&launch.actions, STDOUT_FILENO);
+    if (!setup.inBackground && !setup.startsInBackground) {
+        posix_spawn_file_actions_addtcsetpgrp_np(&launch.actions, STDOUT_FILENO);
+    }
     if (output >= 0) posix_spawn_file_actions_adddup2(&launch.actions, output, STDOUT_FILENO);
 }
 
@@ -158,11 +161,36 @@ int openOutput(const TerminalSetup& setup, Terminal& other) {
             return ends[1];
         case Output::OTHER_TERMINAL:
         case Output::HUNG_UP_TERMINAL:
-            other = openTerminal(false, &unused);
+            other = openTerminal(false, false, &unused);
             if (setup.output == Output::HUNG_UP_TERMINAL) hangUp(other);
             return other.slave >= 0 ? dup(other.slave) : -1;
     }
     return -1;
+}
+
+// The leader is in the background while the program runs: it gives or takes
+// the terminal with SIGTTOU blocked, as a shell does.
+void giveTerminalTo(pid_t group) {
+    sigset_t blocked, previous;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    tcsetpgrp(STDOUT_FILENO, group);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void answerStop(StopAnswer answer, pid_t pid) {
+    switch (answer) {
+        case ANSWER_FG:
+            giveTerminalTo(pid);
+            kill(-pid, SIGCONT);
+            return;
+        case ANSWER_KILL:
+            giveTerminalTo(getpgrp());
+            kill(pid, SIGTERM);
+            kill(pid, SIGCONT);
+            return;
+    }
 }
 
 // The forked session leader: takes the terminal as its controlling terminal,
@@ -192,12 +220,16 @@ int openOutput(const TerminalSetup& setup, Terminal& other) {
     (void)!write(pidPipe, &pid, sizeof pid);
     if (failed != 0) _exit(LEADER_COULD_NOT_START);
     int status = 0;
-    while (waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
-    }
-    if (WIFSTOPPED(status)) {
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-        _exit(LEADER_SAW_A_STOP);
+    for (size_t stops = 0;; stops++) {
+        while (waitpid(pid, &status, WUNTRACED) < 0 && errno == EINTR) {
+        }
+        if (!WIFSTOPPED(status)) break;
+        if (stops >= setup.stopAnswers.size()) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            _exit(LEADER_SAW_A_STOP);
+        }
+        answerStop(setup.stopAnswers[stops], pid);
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
@@ -226,7 +258,7 @@ int statusOfLeader(int status) {
 TerminalRun runOnTerminal(const TerminalSetup& setup) {
     TerminalRun run = {"", TERMINAL_NOT_STARTED, false, 0, ""};
     termios start;
-    Terminal terminal = openTerminal(setup.watchesSettings, &start);
+    Terminal terminal = openTerminal(setup.watchesSettings, setup.tostop, &start);
     if (terminal.slave < 0) return run;
     int stdinPipe[2] = {-1, -1};
     int pidPipe[2];
@@ -275,6 +307,15 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
             readSome(shown, run, 20);
         }
         (void)!write(terminal.master, setup.typed.data(), setup.typed.size());
+    }
+    for (const TypedPiece& piece : setup.pieces) {
+        size_t from = run.output.size();
+        while (run.output.find(piece.after, from) == std::string::npos && nowMs() < deadline &&
+               !leaderEnded && !(leaderEnded = ended())) {
+            readSome(terminal, run, 5);
+        }
+        if (piece.delayMs > 0) usleep(static_cast<useconds_t>(piece.delayMs) * 1000);
+        (void)!write(terminal.master, piece.bytes.data(), piece.bytes.size());
     }
     if (!setup.keys.empty() || setup.signalDuringWait != 0) {
         while (!leaderEnded && !waitsForKeys(terminal, run.output) && nowMs() < deadline &&

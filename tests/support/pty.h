@@ -34,6 +34,20 @@ enum class Output {
     HUNG_UP_TERMINAL,  // a second terminal, hung up before the start
 };
 
+// Typed once the output, since the previous piece was typed, holds `after`,
+// and then `delayMs` later: for keys that must come in pieces.
+struct TypedPiece {
+    std::string after;
+    std::string bytes;
+    int delayMs = 0;
+};
+
+// What the session leader, acting as the shell, does when the program stops.
+enum StopAnswer {
+    ANSWER_FG,         // gives it the terminal and continues it, as `fg`
+    ANSWER_KILL,       // takes the terminal back, then SIGTERM and SIGCONT, as bash's `kill %1`
+};
+
 struct TerminalSetup {
     std::vector<std::string> environment;  // NAME=value pairs on top of PATH
     std::vector<std::string> arguments;    // the program's, after its name
@@ -44,6 +58,12 @@ struct TerminalSetup {
     std::string piped;
     bool nonBlocking = false;   // the terminal's open file left O_NONBLOCK, as other programs do
     bool inBackground = false;  // not the foreground process group, SIGTTIN ignored: reads fail
+    bool startsInBackground = false;  // not the foreground process group, as `kestrune &`
+    bool tostop = false;              // `stty tostop`: the background may not write
+    std::vector<TypedPiece> pieces;   // after `typed`, before `keys`
+    // One answer for each stop, in turn; a stop with none left ends the run
+    // as TERMINAL_STOPPED.
+    std::vector<StopAnswer> stopAnswers;
     std::vector<int> ignoredSignals;  // ignored when the program starts
     Output output = Output::TERMINAL;
     std::string outputPath;
