@@ -6,5 +6,5 @@ int32_t tokenCount;
 Token stack[MAX_STACK];
 int32_t stackCount;
 int32_t result;
-const char* notices[MAX_NOTICES];
+Notice notices[MAX_NOTICES];
 int32_t noticeCount;

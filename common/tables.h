@@ -38,15 +38,22 @@ constexpr int32_t NOTICES_AT_END_OF_INPUT = 2;
 constexpr int32_t MAX_NOTICES =
     NOTICES_OF_A_SCAN + MOST_NOTICES_OF_A_TOKEN * MAX_TOKENS + NOTICES_AT_END_OF_INPUT;
 
-// What the scanner and the evaluator have to say, in the order they said it:
-// each entry is one of the notice texts of common/messages.h. The scanner
-// starts the record afresh; the front end writes it out before the results.
-// Neither the scanner nor the evaluator writes anything itself.
-extern const char* notices[MAX_NOTICES];
+// One notice as recorded: one of the notice texts of common/messages.h and
+// its length, so that writing it out needs no strlen.
+struct Notice {
+    const char* text;
+    int32_t length;
+};
+
+// What the scanner and the evaluator have to say, in the order they said it.
+// The scanner starts the record afresh; the front end writes it out before
+// the results. Neither the scanner nor the evaluator writes anything itself.
+extern Notice notices[MAX_NOTICES];
 extern int32_t noticeCount;
 
-// Appends a notice. A record already full (a token table evaluated again and
-// again with no scan between) keeps what it has.
-inline void recordNotice(const char* text) {
-    if (noticeCount >= 0 && noticeCount < MAX_NOTICES) notices[noticeCount++] = text;
+// Appends a notice, one of the text constants. A record already full (a token
+// table evaluated again and again with no scan between) keeps what it has.
+template <int32_t size>
+void recordNotice(const char (&text)[size]) {
+    if (noticeCount >= 0 && noticeCount < MAX_NOTICES) notices[noticeCount++] = Notice{text, size - 1};
 }

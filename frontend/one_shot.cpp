@@ -45,7 +45,7 @@ ResultsText valueText;
 bool anyNoticeButRemainder(bool lineCut) {
     if (lineCut) return true;
     for (int32_t i = 0; i < noticeCount; i++) {
-        if (notices[i] != NOTICE_REMAINDER) return true;
+        if (notices[i].text != NOTICE_REMAINDER) return true;
     }
     return false;
 }
@@ -92,7 +92,7 @@ int refuseOption(char** argv, int option) {
     appendText(&errorText, REFUSAL_START);
     char name[MAX_LINE];
     readConsoleArguments(argv, option, option + 1, 0, name, MAX_LINE);
-    appendText(&errorText, name);
+    appendBytes(&errorText, name, strlen(name));
     appendText(&errorText, REFUSAL_END);
     writeConsoleError(errorText.bytes, errorText.length);
     return STATUS_USAGE;

@@ -51,8 +51,10 @@ inline void appendBytes(ResultsText* text, const char* bytes, size_t length) {
 
 inline void appendByte(ResultsText* text, char byte) { text->bytes[text->length++] = byte; }
 
-inline void appendText(ResultsText* text, const char* zeroEnded) {
-    appendBytes(text, zeroEnded, strlen(zeroEnded));
+// A text constant, whose length is known when compiling.
+template <size_t size>
+void appendText(ResultsText* text, const char (&constant)[size]) {
+    appendBytes(text, constant, size - 1);
 }
 
 inline void appendNumber(ResultsText* text, int32_t value) {

@@ -11,9 +11,15 @@ inline bool isCleared(const Token& entry) {
     return entry.kind == 0 && entry.value == 0 && entry.symbol == 0;
 }
 
-inline bool isNoticeText(const char* text) {
-    return text == NOTICE_MALFORMED || text == NOTICE_REMAINDER || text == NOTICE_TOO_LONG ||
-           text == NOTICE_DIVIDE_BY_ZERO;
+// One of the four notice texts, with its own length.
+template <int32_t size>
+bool isNotice(const Notice& notice, const char (&text)[size]) {
+    return notice.text == text && notice.length == size - 1;
+}
+
+inline bool isNoticeText(const Notice& notice) {
+    return isNotice(notice, NOTICE_MALFORMED) || isNotice(notice, NOTICE_REMAINDER) ||
+           isNotice(notice, NOTICE_TOO_LONG) || isNotice(notice, NOTICE_DIVIDE_BY_ZERO);
 }
 
 inline void checkTables() {

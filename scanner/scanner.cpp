@@ -15,10 +15,10 @@ bool tokensDropped;
 // from 0x80 up is data, never a digit, an operator or a bracket.
 bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
-// The byte after position p of the line; past the buffer's end there is none,
-// which is neither a digit nor a '-'.
-unsigned char byteAfter(const unsigned char* line, int32_t p) {
-    return p + 1 < MAX_LINE ? line[p + 1] : 0;
+// The byte after `at`, the buffer ending at `end`; past the end there is
+// none, which is neither a digit nor a '-'.
+unsigned char byteAfter(const unsigned char* at, const unsigned char* end) {
+    return at + 1 < end ? at[1] : 0;
 }
 
 void startScan() {
@@ -57,13 +57,14 @@ int32_t scanExpression() {
     int32_t number = 0;
     // All MAX_LINE bytes, not only those before the first zero byte: text after
     // a zero byte inside the line is part of the expression.
-    for (int32_t p = 0; p < MAX_LINE; p++) {
-        unsigned char c = line[p];
+    const unsigned char* end = line + MAX_LINE;
+    for (const unsigned char* at = line; at < end; at++) {
+        unsigned char c = *at;
         switch (c) {
             case '0': case '1': case '2': case '3': case '4':
             case '5': case '6': case '7': case '8': case '9':
                 number = add32(mul32(number, 10), c - '0');
-                if (!isDigit(byteAfter(line, p))) {
+                if (!isDigit(byteAfter(at, end))) {
                     appendNumber(number);
                     number = 0;
                 }
@@ -71,7 +72,7 @@ int32_t scanExpression() {
             case '(': case '[': case '{':
                 appendOperator('(');
                 // "(-5" means "(0-5".
-                if (byteAfter(line, p) == '-') appendNumber(0);
+                if (byteAfter(at, end) == '-') appendNumber(0);
                 break;
             case ')': case ']': case '}':
                 appendOperator(')');

@@ -90,8 +90,8 @@ TEST(Scanner, ReadsAllBytesOfTheBufferUpToItsEnd) {
 TEST(Scanner, LeavesEveryEntryAfterTheLastTokenClearAndTheRecordFresh) {
     for (Token& entry : tokens) entry = Token{TOKEN_OPERATOR, 7, '*'};
     tokenCount = MAX_TOKENS;
-    notices[0] = NOTICE_MALFORMED;
-    noticeCount = 1;
+    noticeCount = 0;
+    recordNotice(NOTICE_MALFORMED);
     // The stack is the evaluator's: the scan leaves it as it finds it.
     for (Token& entry : stack) entry = Token{TOKEN_OPERATOR, 7, '*'};
     stackCount = 9;
