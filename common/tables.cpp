@@ -1,4 +1,4 @@
-#include "common/tables.h"
+#include "tables.h"
 
 char inputLine[MAX_LINE];
 Token tokens[MAX_TOKENS];

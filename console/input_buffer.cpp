@@ -1,8 +1,8 @@
-#include "console/input_buffer.h"
+#include "input_buffer.h"
 
 #include <string.h>
 
-#include "console/console.h"
+#include "console.h"
 
 namespace {
 

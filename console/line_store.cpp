@@ -1,4 +1,4 @@
-#include "console/line_store.h"
+#include "line_store.h"
 
 #include <string.h>
 

@@ -1,8 +1,8 @@
-#include "evaluator/brackets.h"
+#include "brackets.h"
 
-#include "common/tables.h"
-#include "evaluator/reduction.h"
-#include "evaluator/stack.h"
+#include "tables.h"
+#include "reduction.h"
+#include "stack.h"
 
 StackCursor reduceBackToOpeningBracket(StackCursor cursor) {
     Reduction reduction = {};

@@ -1,7 +1,7 @@
-#include "evaluator/multiply_divide.h"
+#include "multiply_divide.h"
 
-#include "common/messages.h"
-#include "common/tables.h"
+#include "messages.h"
+#include "tables.h"
 
 void reportDivisionByZero() { recordNotice(NOTICE_DIVIDE_BY_ZERO); }
 

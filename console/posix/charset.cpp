@@ -1,4 +1,4 @@
-#include "console/posix/charset.h"
+#include "charset.h"
 
 #include <errno.h>
 #include <langinfo.h>

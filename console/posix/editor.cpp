@@ -1,11 +1,11 @@
-#include "console/posix/editor.h"
+#include "editor.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 
-#include "console/gbk_bytes.h"
-#include "console/posix/keys.h"
+#include "gbk_bytes.h"
+#include "keys.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "console/posix/keys.h"
+#include "keys.h"
 
 #include <wchar.h>
 
-#include "console/gbk_bytes.h"
+#include "gbk_bytes.h"
 
 namespace {
 

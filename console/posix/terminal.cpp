@@ -1,4 +1,4 @@
-#include "console/posix/terminal.h"
+#include "terminal.h"
 
 #include <errno.h>
 #include <poll.h>

@@ -1,8 +1,8 @@
-#include "console/windows/wide_text.h"
+#include "wide_text.h"
 
 #include <windows.h>
 
-#include "console/windows/code_page.h"
+#include "code_page.h"
 
 namespace {
 
