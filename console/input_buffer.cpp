@@ -24,7 +24,9 @@ int32_t nextByte() {
 
 bool readMoreInput() {
     if (pendingStart > 0) {
-        memmove(pending, pending + pendingStart, static_cast<size_t>(pendingInputCount()));
+        // Checked, though never negative: the fortified memmove cannot tell.
+        int32_t kept = pendingInputCount();
+        if (kept > 0) memmove(pending, pending + pendingStart, static_cast<size_t>(kept));
         pendingEnd -= pendingStart;
         pendingStart = 0;
     }

@@ -11,11 +11,12 @@
 #include "support/gbk.h"
 #include "support/program.h"
 #include "support/repeated.h"
+#include "version.h"
 
 namespace {
 
 const std::string BANNER = gbk(
-    "Kestrune表达式计算器  Ver1.0\n"
+    "Kestrune表达式计算器  Ver" KESTRUNE_VERSION "\n"
     "官网：https://kestrune.example/\n"
     "请输入你的表达式（要求表达式要正确）：\n");
 
@@ -37,7 +38,7 @@ const std::string FINISHED = gbk("按R结束...\n");
 TEST(Program, WritesTheBannerInGbkByteForByte) {
     // Pinned independently of any converter: the banner as code page 936 bytes.
     const std::string expected =
-        "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver1.0\n"
+        "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver" KESTRUNE_VERSION "\n"
         "\xb9\xd9\xcd\xf8\xa3\xba" "https://kestrune.example/\n"
         "\xc7\xeb\xca\xe4\xc8\xeb\xc4\xe3\xb5\xc4\xb1\xed\xb4\xef\xca\xbd\xa3\xa8\xd2\xaa\xc7\xf3"
         "\xb1\xed\xb4\xef\xca\xbd\xd2\xaa\xd5\xfd\xc8\xb7\xa3\xa9\xa3\xba\n";

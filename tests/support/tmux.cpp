@@ -10,6 +10,7 @@
 
 #include "support/clock.h"
 #include "support/spawn.h"
+#include "version.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ bool TerminalTest::waitForTheEnd() const {
 void expectBannerShown(const Terminal& terminal) {
     std::string banner = terminal.screen();
     EXPECT_NE(
-        banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" + PROMPT),
+        banner.find(u8"Kestrune表达式计算器  Ver" KESTRUNE_VERSION u8"\n官网：https://kestrune.example/\n" + PROMPT),
         std::string::npos)
         << banner;
 }
