@@ -126,18 +126,36 @@ bool blockedReadingStdin(pid_t pid) {
 // The program under test: this build's own, or the one KESTRUNE_PROGRAM
 // names (the Windows build's, or a missing one to prove that the tests then
 // fail), started through KESTRUNE_LAUNCHER (wine) when that is set.
+// The launcher the program is started through, or nullptr.
+const char* launcher() {
+    const char* program = getenv("KESTRUNE_PROGRAM");
+    const char* launcher = getenv("KESTRUNE_LAUNCHER");
+    if (program == nullptr || *program == '\0' || launcher == nullptr || *launcher == '\0') {
+        return nullptr;
+    }
+    return launcher;
+}
+
 std::vector<std::string> programCommand() {
     const char* program = getenv("KESTRUNE_PROGRAM");
     if (program == nullptr || *program == '\0') return {KESTRUNE_BINARY};
     std::vector<std::string> words;
-    const char* launcher = getenv("KESTRUNE_LAUNCHER");
-    if (launcher != nullptr && *launcher != '\0') {
+    if (launcher() != nullptr) {
         // The launcher starts whatever it is given, so it cannot tell.
         if (access(program, R_OK) != 0) ADD_FAILURE() << "the program to test is missing: " << program;
-        words.push_back(launcher);
+        words.push_back(launcher());
     }
     words.push_back(program);
     return words;
+}
+
+// A launcher that ends without a byte from the program did not start it:
+// said as such, so that it is not read as the program's wrong output.
+void reportALauncherThatStartedNothing(const Session& session) {
+    if (session.received.empty() && launcher() != nullptr) {
+        ADD_FAILURE() << launcher() << " ended without a byte from the program: it did not start"
+                      << " (the launcher's own messages are on stderr, above)";
+    }
 }
 
 int decodeStatus(int status) {
@@ -147,6 +165,8 @@ int decodeStatus(int status) {
 }
 
 }  // namespace
+
+int startBoundMs() { return launcher() != nullptr ? 60000 : 10000; }
 
 Session startProgram(const std::vector<std::string>& arguments, const Plumbing& plumbing) {
     // A program that stops reading must fail our writes, not kill the test.
@@ -200,7 +220,11 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs) {
     long long deadline = nowMs() + timeoutMs;
     while (session.received.find(marker) == std::string::npos) {
         long long left = deadline - nowMs();
-        if (left <= 0 || !readSome(session, static_cast<int>(std::min(left, 100LL)))) return false;
+        if (left <= 0) return false;
+        if (!readSome(session, static_cast<int>(std::min(left, 100LL)))) {
+            reportALauncherThatStartedNothing(session);
+            return false;
+        }
     }
     return true;
 }
@@ -241,7 +265,9 @@ int finish(Session& session, int timeoutMs) {
         return NOT_STARTED;
     }
     long long deadline = nowMs() + timeoutMs;
+    bool readsOutput = session.output >= 0;
     while (session.output >= 0 && nowMs() < deadline) readSome(session, 50);
+    if (readsOutput && session.output < 0) reportALauncherThatStartedNothing(session);
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(session.pid, &status, WNOHANG)) == 0 && nowMs() < deadline) {

@@ -115,7 +115,7 @@ void TerminalTest::SetUp() {
 void TerminalTest::TearDown() { stopTerminal(terminal); }
 
 bool TerminalTest::waitForTheEnd() const {
-    return pollUntil(5000, [&] { return terminal.foregroundChild() == 0; });
+    return pollUntil(TERMINAL_BOUND_MS, [&] { return terminal.foregroundChild() == 0; });
 }
 
 void expectBannerShown(const Terminal& terminal) {
