@@ -3,12 +3,15 @@
 # a package needs and exactly the installed files; installed with dpkg into a
 # scratch root, it puts kestrune on the PATH and its page where man finds it;
 # and lintian, pedantic, finds nothing to say about it.
-# Usage: deb_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
+# Usage: deb_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION LINTIAN
+# LINTIAN is "lintian" for the optimised build, which is what gets packaged,
+# and anything else for builds whose flags are the sanitizers' instead.
 source "$(dirname "$0")/common.sh"
 cpack=$1
 build=$2
 source_dir=$3
 version=$4
+lint=$5
 needs dpkg dpkg-deb dpkg-shlibdeps iconv gzip readelf lintian
 
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
@@ -51,10 +54,14 @@ expect_gzipped "$source_dir/NEWS" "$docs/changelog.gz" "packaged upstream change
 
 # Every finding fails, the informational and pedantic ones too: each was
 # cleared once and must not come back.
-lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
-  "$deb" >"$scratch/lintian" 2>"$scratch/lintian-errors" ||
-  { cat "$scratch/lintian" "$scratch/lintian-errors" >&2; fail "lintian finds fault with the package"; }
-[ ! -s "$scratch/lintian" ] || { cat "$scratch/lintian" >&2; fail "lintian has something to say"; }
+if [ "$lint" = lintian ]; then
+  lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+    "$deb" >"$scratch/lintian" 2>"$scratch/lintian-errors" ||
+    { cat "$scratch/lintian" "$scratch/lintian-errors" >&2; fail "lintian finds fault with the package"; }
+  [ ! -s "$scratch/lintian" ] || { cat "$scratch/lintian" >&2; fail "lintian has something to say"; }
+else
+  echo "lintian not run: this build's flags are not those of the package"
+fi
 
 # dpkg -i into a root of its own: an empty package database, and the system's
 # libc6 standing in for the dependency the scratch root does not list.
