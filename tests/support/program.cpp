@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -151,8 +152,8 @@ std::vector<std::string> programCommand() {
 
 // A launcher that ends without a byte from the program did not start it:
 // said as such, so that it is not read as the program's wrong output.
-void reportALauncherThatStartedNothing(const Session& session) {
-    if (session.received.empty() && launcher() != nullptr) {
+void reportALauncherThatStartedNothing(const std::string& received) {
+    if (received.empty() && launcher() != nullptr) {
         ADD_FAILURE() << launcher() << " ended without a byte from the program: it did not start"
                       << " (the launcher's own messages are on stderr, above)";
     }
@@ -222,7 +223,7 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs) {
         long long left = deadline - nowMs();
         if (left <= 0) return false;
         if (!readSome(session, static_cast<int>(std::min(left, 100LL)))) {
-            reportALauncherThatStartedNothing(session);
+            reportALauncherThatStartedNothing(session.received);
             return false;
         }
     }
@@ -258,16 +259,17 @@ bool waitsForMoreInput(Session& session, int timeoutMs) {
     }
 }
 
-int finish(Session& session, int timeoutMs) {
+namespace {
+
+// finish() without a word about a launcher that started nothing.
+int waitForTheEnd(Session& session, int timeoutMs) {
     // waitpid(-1) would report some other child, or none, as a clean end.
     if (session.pid <= 0) {
         ADD_FAILURE() << "no program was started";
         return NOT_STARTED;
     }
     long long deadline = nowMs() + timeoutMs;
-    bool readsOutput = session.output >= 0;
     while (session.output >= 0 && nowMs() < deadline) readSome(session, 50);
-    if (readsOutput && session.output < 0) reportALauncherThatStartedNothing(session);
     int status = 0;
     pid_t ended = 0;
     while ((ended = waitpid(session.pid, &status, WNOHANG)) == 0 && nowMs() < deadline) {
@@ -283,8 +285,8 @@ int finish(Session& session, int timeoutMs) {
     return decodeStatus(status);
 }
 
-ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments,
-               int timeoutMs) {
+ProgramRun runOnce(const std::string& inputBytes, const std::vector<std::string>& arguments,
+                   int timeoutMs) {
     Session session = startProgram(arguments);
     // The writer owns stdin's pipe, so that a large input and a large output
     // cannot wait on each other.
@@ -294,7 +296,32 @@ ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::stri
         writeAll(input, inputBytes);
         close(input);
     });
-    int status = finish(session, timeoutMs);
+    int status = waitForTheEnd(session, timeoutMs);
     writer.join();
     return ProgramRun{session.received, status};
+}
+
+}  // namespace
+
+int finish(Session& session, int timeoutMs) {
+    bool readsOutput = session.output >= 0;
+    int status = waitForTheEnd(session, timeoutMs);
+    if (readsOutput) reportALauncherThatStartedNothing(session.received);
+    return status;
+}
+
+ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments,
+               int timeoutMs) {
+    // Under wine a start now and then ends at once with status 1 and no byte,
+    // though the program writes its banner before anything else: that is
+    // wine's failure, not the program's, so it is said and the run made again.
+    ProgramRun run = runOnce(inputBytes, arguments, timeoutMs);
+    for (int again = 0; again < 2 && launcher() != nullptr && run.output.empty() && run.status != 0;
+         again++) {
+        fprintf(stderr, "%s ended with status %d and no byte from the program; starting it again\n",
+                launcher(), run.status);
+        run = runOnce(inputBytes, arguments, timeoutMs);
+    }
+    reportALauncherThatStartedNothing(run.output);
+    return run;
 }
