@@ -9,10 +9,10 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "lines.h"
-#include "tables.h"
-#include "evaluator.h"
-#include "scanner.h"
+#include "bench/lines.h"
+#include "common/tables.h"
+#include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
 
 __attribute__((noinline)) void scanAndEvaluate() {
     scanExpression();

@@ -10,10 +10,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "lines.h"
-#include "tables.h"
-#include "evaluator.h"
-#include "scanner.h"
+#include "bench/lines.h"
+#include "common/tables.h"
+#include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
 
 namespace {
 

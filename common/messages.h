@@ -3,7 +3,7 @@
 // constant is preceded by its text as a reader sees it.
 #pragma once
 
-#include "version.h"
+#include "common/version.h"
 
 // The banner: title line with the version, official site, and the prompt
 // ("the expression must be correct").

@@ -1,4 +1,4 @@
-#include "tables.h"
+#include "common/tables.h"
 
 char inputLine[MAX_LINE];
 Token tokens[MAX_TOKENS];

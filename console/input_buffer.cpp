@@ -1,8 +1,8 @@
-#include "input_buffer.h"
+#include "console/input_buffer.h"
 
 #include <string.h>
 
-#include "console.h"
+#include "console/console.h"
 
 namespace {
 

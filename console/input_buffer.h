@@ -6,7 +6,7 @@
 
 #include <stdint.h>
 
-#include "line_store.h"
+#include "console/line_store.h"
 
 // Supplied by each platform: reads at most `capacity` bytes of stdin into
 // `into`, waiting until some arrive. Returns how many, or 0 once stdin has

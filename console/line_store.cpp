@@ -1,4 +1,4 @@
-#include "line_store.h"
+#include "console/line_store.h"
 
 #include <string.h>
 

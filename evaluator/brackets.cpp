@@ -1,8 +1,8 @@
-#include "brackets.h"
+#include "evaluator/brackets.h"
 
-#include "tables.h"
-#include "reduction.h"
-#include "stack.h"
+#include "common/tables.h"
+#include "evaluator/reduction.h"
+#include "evaluator/stack.h"
 
 StackCursor reduceBackToOpeningBracket(StackCursor cursor) {
     Reduction reduction = {};

@@ -4,10 +4,10 @@
 
 #include <stdint.h>
 
-#include "tables.h"
-#include "multiply_divide.h"
-#include "reduction.h"
-#include "stack.h"
+#include "common/tables.h"
+#include "evaluator/multiply_divide.h"
+#include "evaluator/reduction.h"
+#include "evaluator/stack.h"
 
 // A number's symbol is 0, so the symbol alone tells.
 inline bool isOpeningBracket(const Token& entry) { return entry.symbol == '('; }

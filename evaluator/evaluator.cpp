@@ -1,10 +1,10 @@
-#include "evaluator.h"
+#include "evaluator/evaluator.h"
 
-#include "tables.h"
-#include "brackets.h"
-#include "multiply_divide.h"
-#include "reduction.h"
-#include "stack.h"
+#include "common/tables.h"
+#include "evaluator/brackets.h"
+#include "evaluator/multiply_divide.h"
+#include "evaluator/reduction.h"
+#include "evaluator/stack.h"
 
 namespace {
 

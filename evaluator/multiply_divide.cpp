@@ -1,7 +1,7 @@
-#include "multiply_divide.h"
+#include "evaluator/multiply_divide.h"
 
-#include "messages.h"
-#include "tables.h"
+#include "common/messages.h"
+#include "common/tables.h"
 
 void reportDivisionByZero() { recordNotice(NOTICE_DIVIDE_BY_ZERO); }
 

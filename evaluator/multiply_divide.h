@@ -5,9 +5,9 @@
 
 #include <stdint.h>
 
-#include "token.h"
-#include "wrap32.h"
-#include "stack.h"
+#include "common/token.h"
+#include "common/wrap32.h"
+#include "evaluator/stack.h"
 
 // The notices of a division, written where they are rare: out of line.
 void reportDivisionByZero();

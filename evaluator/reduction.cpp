@@ -1,9 +1,9 @@
-#include "reduction.h"
+#include "evaluator/reduction.h"
 
-#include "messages.h"
-#include "tables.h"
-#include "wrap32.h"
-#include "stack.h"
+#include "common/messages.h"
+#include "common/tables.h"
+#include "common/wrap32.h"
+#include "evaluator/stack.h"
 
 void reportMalformed(int32_t times) {
     for (int32_t i = 0; i < times; i++) recordNotice(NOTICE_MALFORMED);

@@ -6,9 +6,9 @@
 
 #include <stdint.h>
 
-#include "token.h"
-#include "wrap32.h"
-#include "stack.h"
+#include "common/token.h"
+#include "common/wrap32.h"
+#include "evaluator/stack.h"
 
 constexpr int32_t WINDOW_SIZE = 4;
 

@@ -19,8 +19,8 @@
 
 #include <stdint.h>
 
-#include "tables.h"
-#include "token.h"
+#include "common/tables.h"
+#include "common/token.h"
 
 // A scan's whole token table can be walked with one push per token.
 static_assert(MAX_STACK >= MAX_TOKENS, "the stack must hold one entry per token");

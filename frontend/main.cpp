@@ -5,11 +5,11 @@
 
 #include <charconv>
 
-#include "messages.h"
-#include "tables.h"
-#include "console.h"
-#include "evaluator.h"
-#include "scanner.h"
+#include "common/messages.h"
+#include "common/tables.h"
+#include "console/console.h"
+#include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include "tables.h"
-#include "evaluator.h"
-#include "invariants.h"
-#include "scanner.h"
+#include "common/tables.h"
+#include "evaluator/evaluator.h"
+#include "fuzz/invariants.h"
+#include "scanner/scanner.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!freopen("/dev/null", "w", stdout)) abort();

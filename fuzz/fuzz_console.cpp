@@ -10,11 +10,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "token.h"
-#include "posix/charset.h"
-#include "posix/editor.h"
-#include "posix/keys.h"
-#include "posix/visible.h"
+#include "common/token.h"
+#include "console/posix/charset.h"
+#include "console/posix/editor.h"
+#include "console/posix/keys.h"
+#include "console/posix/visible.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "tables.h"
-#include "console.h"
-#include "input_buffer.h"
-#include "evaluator.h"
-#include "invariants.h"
-#include "scanner.h"
+#include "common/tables.h"
+#include "console/console.h"
+#include "console/input_buffer.h"
+#include "evaluator/evaluator.h"
+#include "fuzz/invariants.h"
+#include "scanner/scanner.h"
 
 namespace {
 

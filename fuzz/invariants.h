@@ -4,7 +4,7 @@
 
 #include <stdlib.h>
 
-#include "tables.h"
+#include "common/tables.h"
 
 inline bool isCleared(const Token& entry) {
     return entry.kind == 0 && entry.value == 0 && entry.symbol == 0;

@@ -1,11 +1,11 @@
-#include "scanner.h"
+#include "scanner/scanner.h"
 
 #include <stddef.h>
 #include <string.h>
 
-#include "messages.h"
-#include "tables.h"
-#include "wrap32.h"
+#include "common/messages.h"
+#include "common/tables.h"
+#include "common/wrap32.h"
 
 namespace {
 

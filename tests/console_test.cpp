@@ -9,13 +9,13 @@
 
 #include <gtest/gtest.h>
 
-#include "token.h"
-#include "console.h"
-#include "input_buffer.h"
-#include "line_store.h"
-#include "posix/charset.h"
-#include "posix/keys.h"
-#include "posix/visible.h"
+#include "common/token.h"
+#include "console/console.h"
+#include "console/input_buffer.h"
+#include "console/line_store.h"
+#include "console/posix/charset.h"
+#include "console/posix/keys.h"
+#include "console/posix/visible.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
 

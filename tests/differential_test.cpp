@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tables.h"
+#include "common/tables.h"
 #include "support/calculator.h"
 #include "support/gbk.h"
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "token.h"
-#include "posix/editor.h"
+#include "common/token.h"
+#include "console/posix/editor.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
 

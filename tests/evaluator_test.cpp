@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tables.h"
-#include "evaluator.h"
+#include "common/tables.h"
+#include "evaluator/evaluator.h"
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/repeated.h"

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "windows/gbk_text.h"
+#include "console/windows/gbk_text.h"
 #include "support/gbk.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "support/gbk.h"
 #include "support/program.h"
 #include "support/repeated.h"
-#include "version.h"
+#include "common/version.h"
 
 namespace {
 

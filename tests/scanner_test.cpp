@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tables.h"
-#include "scanner.h"
+#include "common/tables.h"
+#include "scanner/scanner.h"
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/repeated.h"

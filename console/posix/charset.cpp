@@ -1,4 +1,4 @@
-#include "charset.h"
+#include "console/posix/charset.h"
 
 #include <errno.h>
 #include <langinfo.h>

@@ -3,7 +3,7 @@
 // stream that shows control bytes visibly and speaks the terminal's character
 // set, so that the program never knows. Pipes and files get the program's
 // bytes unchanged.
-#include "console.h"
+#include "console/console.h"
 
 #include <signal.h>
 #include <stdio.h>
@@ -11,12 +11,12 @@
 #include <string.h>
 #include <unistd.h>
 
-#include "charset.h"
-#include "edited_line.h"
-#include "input.h"
-#include "keys.h"
-#include "terminal.h"
-#include "visible.h"
+#include "console/posix/charset.h"
+#include "console/posix/edited_line.h"
+#include "console/posix/input.h"
+#include "console/posix/keys.h"
+#include "console/posix/terminal.h"
+#include "console/posix/visible.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The editor on the real terminal: keys read whole from the input buffer in
 // key mode, the row redrawn when no key is waiting, on a new width, and after
 // the program was stopped and continued.
-#include "edited_line.h"
+#include "console/posix/edited_line.h"
 
 #include <errno.h>
 #include <poll.h>
@@ -10,10 +10,10 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "input_buffer.h"
-#include "editor.h"
-#include "keys.h"
-#include "terminal.h"
+#include "console/input_buffer.h"
+#include "console/posix/editor.h"
+#include "console/posix/keys.h"
+#include "console/posix/terminal.h"
 
 namespace {
 

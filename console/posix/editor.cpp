@@ -1,11 +1,11 @@
-#include "editor.h"
+#include "console/posix/editor.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <wchar.h>
 
-#include "gbk_bytes.h"
-#include "keys.h"
+#include "console/gbk_bytes.h"
+#include "console/posix/keys.h"
 
 namespace {
 

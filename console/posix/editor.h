@@ -28,8 +28,8 @@
 #include <locale.h>
 #include <stdint.h>
 
-#include "line_store.h"
-#include "charset.h"
+#include "console/line_store.h"
+#include "console/posix/charset.h"
 
 // The character sets the editor works between: the terminal's, in which keys
 // arrive and the line is shown, and GBK, in which it is stored.

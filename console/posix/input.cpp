@@ -1,19 +1,19 @@
 // Reading from stdin on POSIX: the line from a pipe or a file a block at a
 // time and its keys byte for byte, a terminal in its own character set with
 // each key read whole.
-#include "input.h"
+#include "console/posix/input.h"
 
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include "console.h"
-#include "input_buffer.h"
-#include "line_store.h"
-#include "charset.h"
-#include "edited_line.h"
-#include "keys.h"
-#include "terminal.h"
+#include "console/console.h"
+#include "console/input_buffer.h"
+#include "console/line_store.h"
+#include "console/posix/charset.h"
+#include "console/posix/edited_line.h"
+#include "console/posix/keys.h"
+#include "console/posix/terminal.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "keys.h"
+#include "console/posix/keys.h"
 
 #include <wchar.h>
 
-#include "gbk_bytes.h"
+#include "console/gbk_bytes.h"
 
 namespace {
 

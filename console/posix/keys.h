@@ -17,7 +17,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "charset.h"
+#include "console/posix/charset.h"
 
 // How long the rest of a key may take to follow its first byte: a lone Esc is
 // told from the start of a sequence by nothing else. Keys arrive in one write,

@@ -1,4 +1,4 @@
-#include "terminal.h"
+#include "console/posix/terminal.h"
 
 #include <errno.h>
 #include <poll.h>

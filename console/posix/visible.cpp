@@ -1,8 +1,8 @@
-#include "visible.h"
+#include "console/posix/visible.h"
 
-#include "control_bytes.h"
-#include "gbk_bytes.h"
-#include "keys.h"
+#include "console/control_bytes.h"
+#include "console/gbk_bytes.h"
+#include "console/posix/keys.h"
 
 namespace {
 

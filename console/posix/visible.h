@@ -9,7 +9,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "keys.h"
+#include "console/posix/keys.h"
 
 // GBK text on its way out, split into whole characters. A character split
 // across two calls is held until it is complete.

@@ -1,7 +1,7 @@
 // The Windows console: starting it, clearing it, its title, and handing it
 // back as it was however the program ends. The console's code page is never
 // changed: text goes in and out as UTF-16, converted from and into GBK here.
-#include "console.h"
+#include "console/console.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -9,9 +9,9 @@
 #include <stdlib.h>
 #include <windows.h>
 
-#include "code_page.h"
-#include "input.h"
-#include "output.h"
+#include "console/windows/code_page.h"
+#include "console/windows/input.h"
+#include "console/windows/output.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "gbk_text.h"
+#include "console/windows/gbk_text.h"
 
-#include "gbk_bytes.h"
+#include "console/gbk_bytes.h"
 
 size_t wholeGbkCharacters(GbkSplit* split, const unsigned char* bytes, size_t count, char* out) {
     size_t written = 0;

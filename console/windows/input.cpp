@@ -1,19 +1,19 @@
 // Reading from stdin on Windows: a pipe, a file or NUL byte for byte; a
 // console through its own line editing for the line and its key events for
 // the wait.
-#include "input.h"
+#include "console/windows/input.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <string.h>
 
-#include "console.h"
-#include "gbk_bytes.h"
-#include "input_buffer.h"
-#include "line_store.h"
-#include "gbk_text.h"
-#include "output.h"
-#include "wide_text.h"
+#include "console/console.h"
+#include "console/gbk_bytes.h"
+#include "console/input_buffer.h"
+#include "console/line_store.h"
+#include "console/windows/gbk_text.h"
+#include "console/windows/output.h"
+#include "console/windows/wide_text.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "output.h"
+#include "console/windows/output.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <stdio.h>
 
-#include "control_bytes.h"
-#include "code_page.h"
-#include "gbk_text.h"
+#include "console/control_bytes.h"
+#include "console/windows/code_page.h"
+#include "console/windows/gbk_text.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "wide_text.h"
+#include "console/windows/wide_text.h"
 
 #include <windows.h>
 
-#include "code_page.h"
+#include "console/windows/code_page.h"
 
 namespace {
 

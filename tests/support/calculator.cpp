@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "tables.h"
-#include "evaluator.h"
-#include "scanner.h"
+#include "common/tables.h"
+#include "evaluator/evaluator.h"
+#include "scanner/scanner.h"
 
 std::string tokenTableText() {
     std::string text;

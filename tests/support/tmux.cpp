@@ -10,7 +10,7 @@
 
 #include "support/clock.h"
 #include "support/spawn.h"
-#include "version.h"
+#include "common/version.h"
 
 namespace {
 

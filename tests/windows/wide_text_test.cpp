@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "windows/wide_text.h"
+#include "console/windows/wide_text.h"
 #include "support/gbk.h"
 
 namespace {
