@@ -3,10 +3,13 @@
 // constant is preceded by its text as a reader sees it.
 #pragma once
 
-// The banner: title line, official site, and the prompt ("the expression must be correct").
-// "Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n请输入你的表达式（要求表达式要正确）：\n"
+#include "common/version.h"
+
+// The banner: title line with the version, official site, and the prompt
+// ("the expression must be correct").
+// "Kestrune表达式计算器  Ver" KESTRUNE_VERSION "\n官网：https://kestrune.example/\n请输入你的表达式（要求表达式要正确）：\n"
 inline constexpr char BANNER[] =
-    "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver1.0\n"
+    "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver" KESTRUNE_VERSION "\n"
     "\xb9\xd9\xcd\xf8\xa3\xbahttps://kestrune.example/\n"
     "\xc7\xeb\xca\xe4\xc8\xeb\xc4\xe3\xb5\xc4\xb1\xed\xb4\xef\xca\xbd\xa3\xa8\xd2\xaa\xc7\xf3\xb1\xed\xb4\xef\xca\xbd\xd2\xaa\xd5\xfd\xc8\xb7\xa3\xa9\xa3\xba\n";
 

@@ -17,7 +17,9 @@ bool inputEnded;
 
 bool readMoreInput() {
     if (pendingStart > 0) {
-        memmove(pending, pending + pendingStart, static_cast<size_t>(pendingInputCount()));
+        // Checked, though never negative: the fortified memmove cannot tell.
+        int32_t kept = pendingInputCount();
+        if (kept > 0) memmove(pending, pending + pendingStart, static_cast<size_t>(kept));
         pendingEnd -= pendingStart;
         pendingStart = 0;
     }

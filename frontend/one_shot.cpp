@@ -2,6 +2,7 @@
 
 #include "common/messages.h"
 #include "common/tables.h"
+#include "common/version.h"
 #include "console/console.h"
 #include "evaluator/evaluator.h"
 #include "frontend/results_text.h"

@@ -23,6 +23,25 @@ else()
   set(CPACK_GENERATOR DEB)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
   set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+
+  # Debian's doc folder: the licence in the machine-readable copyright format,
+  # the upstream changes and the package's own, compressed as Debian wants
+  # them (-n: no name or time inside, so that the same text gives the same bytes).
+  set(debian_docs ${PROJECT_BINARY_DIR}/debian-docs)
+  configure_file(${PROJECT_SOURCE_DIR}/NEWS ${debian_docs}/changelog COPYONLY)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.Debian.in ${debian_docs}/changelog.Debian @ONLY)
+  add_custom_command(OUTPUT ${debian_docs}/changelog.gz ${debian_docs}/changelog.Debian.gz
+    COMMAND gzip -9nkf changelog changelog.Debian
+    DEPENDS ${debian_docs}/changelog ${debian_docs}/changelog.Debian
+    WORKING_DIRECTORY ${debian_docs}
+    VERBATIM)
+  add_custom_target(debian_docs ALL
+    DEPENDS ${debian_docs}/changelog.gz ${debian_docs}/changelog.Debian.gz)
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright
+                ${debian_docs}/changelog.gz ${debian_docs}/changelog.Debian.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME kestrune)
   set(CPACK_DEBIAN_PACKAGE_SECTION math)
   # dpkg-shlibdeps reads what the program links: libc6 and nothing else.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int PATIENCE_MS = 5000;
+constexpr int PATIENCE_MS = TERMINAL_BOUND_MS;
 
 std::vector<std::string> rowsOf(const std::string& screen) {
     std::vector<std::string> rows;

@@ -13,11 +13,12 @@
 #include "support/program.h"
 #include "support/pty.h"
 #include "support/repeated.h"
+#include "common/version.h"
 
 namespace {
 
 const std::string BANNER = gbk(
-    "Kestrune表达式计算器  Ver1.0\n"
+    "Kestrune表达式计算器  Ver" KESTRUNE_VERSION "\n"
     "官网：https://kestrune.example/\n"
     "请输入你的表达式（要求表达式要正确）：\n");
 
@@ -39,7 +40,7 @@ const std::string FINISHED = gbk("按R结束...\n");
 TEST(Program, WritesTheBannerInGbkByteForByte) {
     // Pinned independently of any converter: the banner as code page 936 bytes.
     const std::string expected =
-        "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver1.0\n"
+        "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7  Ver" KESTRUNE_VERSION "\n"
         "\xb9\xd9\xcd\xf8\xa3\xba" "https://kestrune.example/\n"
         "\xc7\xeb\xca\xe4\xc8\xeb\xc4\xe3\xb5\xc4\xb1\xed\xb4\xef\xca\xbd\xa3\xa8\xd2\xaa\xc7\xf3"
         "\xb1\xed\xb4\xef\xca\xbd\xd2\xaa\xd5\xfd\xc8\xb7\xa3\xa9\xa3\xba\n";
@@ -109,12 +110,12 @@ TEST(Program, CutsALineOver511BytesAndSaysSo) {
     // The rest of the line holds an R: read as a key it would end the wait.
     Session program = startProgram();
     ASSERT_TRUE(sendInput(program, kept + "+1000+R+r\n"));
-    ASSERT_TRUE(readUntil(program, FINISHED, 5000));
+    ASSERT_TRUE(readUntil(program, FINISHED, startBoundMs()));
     EXPECT_EQ(program.received,
               BANNER + resultsAfter(gbk("表达式过长\n"), kept, kept, "256"));
-    EXPECT_TRUE(waitsForMoreInput(program, 5000)) << "the dropped rest of the line was taken as keys";
+    EXPECT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS)) << "the dropped rest of the line was taken as keys";
     ASSERT_TRUE(sendInput(program, "R"));
-    EXPECT_EQ(finish(program, 5000), 0);
+    EXPECT_EQ(finish(program, REPLY_BOUND_MS), 0);
 }
 
 TEST(Program, DoesNotCountTheCrBeforeTheNewlineTowardTheBound) {
@@ -142,13 +143,13 @@ TEST(Program, ReadsALineThatArrivesInPieces) {
     for (const PiecesCase& c : cases) {
         SCOPED_TRACE(c.name);
         Session program = startProgram();
-        ASSERT_TRUE(readUntil(program, BANNER, 5000));
+        ASSERT_TRUE(readUntil(program, BANNER, startBoundMs()));
         for (const std::string& piece : c.pieces) {
             ASSERT_TRUE(sendInput(program, piece));
-            ASSERT_TRUE(waitUntilInputRead(program, 5000));
+            ASSERT_TRUE(waitUntilInputRead(program, REPLY_BOUND_MS));
         }
         closeInput(program);
-        EXPECT_EQ(finish(program, 5000), 0);
+        EXPECT_EQ(finish(program, REPLY_BOUND_MS), 0);
         EXPECT_EQ(program.received, session("", c.echoedLine, c.processed, c.result));
     }
 }
@@ -158,11 +159,11 @@ TEST(Program, WaitsForRorRAndIgnoresEveryOtherKey) {
         SCOPED_TRACE(finishKey);
         Session program = startProgram();
         ASSERT_TRUE(sendInput(program, "4\n"));
-        ASSERT_TRUE(readUntil(program, FINISHED, 5000));
+        ASSERT_TRUE(readUntil(program, FINISHED, startBoundMs()));
         ASSERT_TRUE(sendInput(program, "\nx \x1b[A\x1bOP" + gbk("人")));
-        EXPECT_TRUE(waitsForMoreInput(program, 5000)) << "a key other than R ended the wait";
+        EXPECT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS)) << "a key other than R ended the wait";
         ASSERT_TRUE(sendInput(program, finishKey));
-        EXPECT_EQ(finish(program, 5000), 0);
+        EXPECT_EQ(finish(program, REPLY_BOUND_MS), 0);
         EXPECT_EQ(program.received, session("", "4", "4", "4"));
     }
 }
@@ -171,13 +172,13 @@ TEST(Program, WaitsForInputOnANonBlockingStdin) {
     Plumbing plumbing;
     plumbing.nonBlockingStdin = true;
     Session program = startProgram({}, plumbing);
-    ASSERT_TRUE(readUntil(program, BANNER, 5000));
-    ASSERT_TRUE(waitsForMoreInput(program, 5000)) << "nothing to read yet was taken for the end";
+    ASSERT_TRUE(readUntil(program, BANNER, startBoundMs()));
+    ASSERT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS)) << "nothing to read yet was taken for the end";
     ASSERT_TRUE(sendInput(program, "9-4\n"));
-    ASSERT_TRUE(readUntil(program, FINISHED, 5000));
-    ASSERT_TRUE(waitsForMoreInput(program, 5000));
+    ASSERT_TRUE(readUntil(program, FINISHED, REPLY_BOUND_MS));
+    ASSERT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS));
     ASSERT_TRUE(sendInput(program, "R"));
-    EXPECT_EQ(finish(program, 5000), 0);
+    EXPECT_EQ(finish(program, REPLY_BOUND_MS), 0);
     EXPECT_EQ(program.received, session("", "9-4", "9-4", "5"));
 }
 
@@ -189,8 +190,6 @@ TEST(Program, EndsAtEndOfInputWhileWaiting) {
 
 // --- Bad input: every run ends by itself, with status 0 and the right result.
 
-constexpr int BOUND_MS = 10000;
-
 TEST(BadInput, CutsHugeLinesWithOrWithoutANewline) {
     const std::string kept = longestKeptLine();
     const std::string expected =
@@ -198,7 +197,7 @@ TEST(BadInput, CutsHugeLinesWithOrWithoutANewline) {
     for (const std::string& input :
          {repeated("1+", 5 * 1000 * 1000) + "\nR", repeated("1+", 5 * 1000), repeated("1+", 256)}) {
         SCOPED_TRACE(input.size());
-        ProgramRun run = runProgram(input, {}, BOUND_MS);
+        ProgramRun run = runProgram(input);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output, expected);
     }
@@ -208,7 +207,7 @@ TEST(BadInput, EndsWithTheRightResultOnRandomBytes) {
     std::mt19937 random(7);
     std::string input(1000 * 1000, '\0');
     for (char& byte : input) byte = static_cast<char>(random());
-    ProgramRun run = runProgram(input, {}, BOUND_MS);
+    ProgramRun run = runProgram(input);
     EXPECT_EQ(run.status, 0);
 
     // The line is everything before the first newline, less a CR just before it.
@@ -232,7 +231,7 @@ TEST(BadInput, EndsWhereverTheInputIsCut) {
     ASSERT_EQ(std::size(expected), whole.size() + 1) << "one expectation for every cut";
     for (size_t cut = 0; cut <= whole.size(); cut++) {
         SCOPED_TRACE(cut);
-        ProgramRun run = runProgram(whole.substr(0, cut), {}, BOUND_MS);
+        ProgramRun run = runProgram(whole.substr(0, cut));
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.output, session(expected[cut].notices, expected[cut].line, expected[cut].line,
                                       expected[cut].result));
@@ -243,7 +242,7 @@ TEST(BadInput, RunsWithNoStdinAtAll) {
     Plumbing plumbing;
     plumbing.withoutStdin = true;
     Session program = startProgram({}, plumbing);
-    EXPECT_EQ(finish(program, BOUND_MS), 0);
+    EXPECT_EQ(finish(program, startBoundMs()), 0);
     EXPECT_EQ(program.received, session(MISS, "", "", "0"));
 }
 
@@ -303,12 +302,12 @@ TEST(FailedOutput, EndsWithTheStatusAndTheWordsOfEachPlatform) {
             if (c.closeReaderAfter == FINISHED) {
                 ASSERT_TRUE(sendInput(program, "1+1\n"));
             }
-            ASSERT_TRUE(readUntil(program, c.closeReaderAfter, 5000));
+            ASSERT_TRUE(readUntil(program, c.closeReaderAfter, startBoundMs()));
             closeOutput(program);
         }
         sendInput(program, "1+1\nR");
         closeInput(program);
-        EXPECT_EQ(finish(program, BOUND_MS), testsWindowsProgram() ? c.windowsStatus : c.status);
+        EXPECT_EQ(finish(program, startBoundMs()), testsWindowsProgram() ? c.windowsStatus : c.status);
         EXPECT_EQ(program.errors, c.errors);
     }
 }
@@ -328,7 +327,7 @@ TEST(FailedOutput, SaysNothingOnStderrWhenEveryWriteSucceeds) {
 // program that waited for a line or for R would run out of time instead.
 ProgramRun runWithArguments(const std::vector<std::string>& arguments, const Plumbing& plumbing = {}) {
     Session program = startProgram(arguments, plumbing);
-    int status = finish(program, BOUND_MS);
+    int status = finish(program, startBoundMs());
     return ProgramRun{program.received, status, program.errors};
 }
 

@@ -3,7 +3,8 @@
 # run under wine, then the whole suite in the optimised build (the pipe and
 # terminal tests also against the Windows program), again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then the fuzz targets
-# (their committed corpora, and a bounded exploration of about a minute).
+# (their committed corpora, and 20 seconds of exploration per target, side
+# by side).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

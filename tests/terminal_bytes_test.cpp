@@ -11,10 +11,11 @@
 #include "support/gbk.h"
 #include "support/pty.h"
 #include "support/repeated.h"
+#include "common/version.h"
 
 namespace {
 
-const std::string BANNER = u8"Kestrune表达式计算器  Ver1.0\n"
+const std::string BANNER = u8"Kestrune表达式计算器  Ver" KESTRUNE_VERSION "\n"
                            u8"官网：https://kestrune.example/\n"
                            u8"请输入你的表达式（要求表达式要正确）：\n";
 const std::string CLEAR = "\x1b[H\x1b[2J\x1b[3J";

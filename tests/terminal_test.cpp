@@ -30,7 +30,7 @@ protected:
     // Polls for the settings to differ from those before the calculator ran:
     // it waits for keys.
     bool waitForKeyMode() {
-        return pollUntil(5000, [&] { return terminal.settings() != before; });
+        return pollUntil(TERMINAL_BOUND_MS, [&] { return terminal.settings() != before; });
     }
 };
 

@@ -13,7 +13,9 @@ namespace {
 
 // A cold wine takes a second or two to start a program; the bounds are generous.
 constexpr int START_MS = 30000;
-constexpr int RUN_MS = 10000;
+// A step in wine's console: on a machine loaded by other builds one took
+// more than 10 s here, while a pipe test beside it took 13 s for its runs.
+constexpr int RUN_MS = 30000;
 
 std::string windowsProgram(const std::string& name) {
     return std::string(KESTRUNE_WINDOWS_BUILD) + "/" + name;

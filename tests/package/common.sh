@@ -28,10 +28,12 @@ expect_same_bytes() {
   fi
 }
 
-# The whole output of one piped line, 1+2*3, as GBK bytes.
+# The whole output of one piped line, 1+2*3, as GBK bytes, from the program
+# of the given version.
 expected_piped_output() {
+  local version=$1
   printf '%s\n' \
-    'Kestrune表达式计算器  Ver1.0' \
+    "Kestrune表达式计算器  Ver$version" \
     '官网：https://kestrune.example/' \
     '请输入你的表达式（要求表达式要正确）：' \
     '' \
@@ -42,12 +44,33 @@ expected_piped_output() {
     '按R结束...' | iconv -f UTF-8 -t GBK
 }
 
-# Runs `program` with 1+2*3 piped in and checks its whole output and status.
+# Runs `program` of version `version` with 1+2*3 piped in and checks its
+# whole output and status.
 expect_runs_a_piped_line() {
-  local program=$1
-  expected_piped_output >"$scratch/expected"
+  local program=$1 version=$2
+  expected_piped_output "$version" >"$scratch/expected"
   local status=0
   printf '1+2*3\n' | "$program" >"$scratch/actual" || status=$?
   [ "$status" -eq 0 ] || fail "$program ended with status $status"
   expect_same_bytes "$scratch/expected" "$scratch/actual" "output of $program"
+}
+
+# Fails unless the gzip file holds exactly the bytes of `expected`, compressed
+# as Debian wants: at the best compression, with no name and no time stored.
+expect_gzipped() {
+  local expected=$1 gzipped=$2 what=$3
+  # The header: magic, deflate, no flags (so no name), time 0, best compression.
+  [ "$(od -An -tx1 -N9 "$gzipped" | tr -d ' \n')" = 1f8b08000000000002 ] ||
+    fail "$what is not compressed with gzip -9n: $(od -An -tx1 -N10 "$gzipped")"
+  gzip -dc "$gzipped" >"$scratch/gunzipped" || fail "$what does not decompress"
+  expect_same_bytes "$expected" "$scratch/gunzipped" "$what"
+}
+
+# Fails unless the ELF program has no symbol table and no .comment section.
+expect_stripped() {
+  local program=$1
+  local sections
+  sections=$(readelf -SW "$program") || fail "readelf cannot read $program"
+  ! grep -qE '\.(symtab|comment|debug_[a-z]+) ' <<<"$sections" ||
+    fail "$program is not stripped: $(grep -oE '\.(symtab|comment|debug_[a-z]+) ' <<<"$sections" | tr '\n' ' ')"
 }

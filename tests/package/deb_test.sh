@@ -1,14 +1,18 @@
 #!/usr/bin/env bash
 # cpack makes the Debian package under Debian's own file name, with the fields
 # a package needs and exactly the installed files; installed with dpkg into a
-# scratch root, it puts kestrune on the PATH and its page where man finds it.
-# Usage: deb_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION
+# scratch root, it puts kestrune on the PATH and its page where man finds it;
+# and lintian, pedantic, finds nothing to say about it.
+# Usage: deb_test.sh CPACK BUILD_DIR SOURCE_DIR VERSION LINTIAN
+# LINTIAN is "lintian" for the optimised build, which is what gets packaged,
+# and anything else for builds whose flags are the sanitizers' instead.
 source "$(dirname "$0")/common.sh"
 cpack=$1
 build=$2
 source_dir=$3
 version=$4
-needs dpkg dpkg-deb dpkg-shlibdeps iconv
+lint=$5
+needs dpkg dpkg-deb dpkg-shlibdeps iconv gzip readelf lintian
 
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
@@ -29,13 +33,35 @@ description=$(field Description)
 [ "$(wc -l <<<"$description")" -ge 3 ] || fail "the long description is missing: $description"
 
 dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort >"$scratch/contents"
-printf '%s\n' ./usr/bin/kestrune ./usr/share/doc/kestrune/LICENSE ./usr/share/doc/kestrune/README.md \
-  ./usr/share/doc/kestrune/copyright ./usr/share/man/man1/kestrune.1 >"$scratch/expected-contents"
+printf '%s\n' ./usr/bin/kestrune ./usr/share/doc/kestrune/README.md \
+  ./usr/share/doc/kestrune/changelog.Debian.gz ./usr/share/doc/kestrune/changelog.gz \
+  ./usr/share/doc/kestrune/copyright ./usr/share/lintian/overrides/kestrune \
+  ./usr/share/man/man1/kestrune.1.gz >"$scratch/expected-contents"
 diff -u "$scratch/expected-contents" "$scratch/contents" >&2 || fail "the package holds other files"
 
 dpkg-deb --extract "$deb" "$scratch/extracted"
-expect_same_bytes "$source_dir/LICENSE" "$scratch/extracted/usr/share/doc/kestrune/LICENSE" "packaged licence"
-expect_same_bytes "$source_dir/man/kestrune.1" "$scratch/extracted/usr/share/man/man1/kestrune.1" "packaged manual page"
+docs=$scratch/extracted/usr/share/doc/kestrune
+expect_stripped "$scratch/extracted/usr/bin/kestrune"
+expect_same_bytes "$source_dir/packaging/copyright" "$docs/copyright" "packaged copyright file"
+expect_gzipped "$build/man/kestrune.1" "$scratch/extracted/usr/share/man/man1/kestrune.1.gz" \
+  "packaged manual page"
+expect_gzipped "$source_dir/NEWS" "$docs/changelog.gz" "packaged upstream changelog"
+# Both changelogs start at the version being packaged.
+[ "$(head -n 1 "$source_dir/NEWS")" = "Kestrune $version" ] ||
+  fail "NEWS starts with '$(head -n 1 "$source_dir/NEWS")', not version $version"
+[ "$(gzip -dc "$docs/changelog.Debian.gz" | head -n 1)" = "kestrune (${version}-1) unstable; urgency=medium" ] ||
+  fail "changelog.Debian starts with '$(gzip -dc "$docs/changelog.Debian.gz" | head -n 1)'"
+
+# Every finding fails, the informational and pedantic ones too: each was
+# cleared once and must not come back.
+if [ "$lint" = lintian ]; then
+  lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
+    "$deb" >"$scratch/lintian" 2>"$scratch/lintian-errors" ||
+    { cat "$scratch/lintian" "$scratch/lintian-errors" >&2; fail "lintian finds fault with the package"; }
+  [ ! -s "$scratch/lintian" ] || { cat "$scratch/lintian" >&2; fail "lintian has something to say"; }
+else
+  echo "lintian not run: this build's flags are not those of the package"
+fi
 
 # dpkg -i into a root of its own: an empty package database, and the system's
 # libc6 standing in for the dependency the scratch root does not list.
@@ -49,10 +75,10 @@ dpkg --root="$root" --force-not-root --force-depends --log=/dev/null --install "
 
 PATH="$root/usr/bin:$PATH"
 [ "$(command -v kestrune)" = "$root/usr/bin/kestrune" ] || fail "kestrune is not on the PATH"
-expect_runs_a_piped_line kestrune
+expect_runs_a_piped_line kestrune "$version"
 
 if command -v man >/dev/null; then
-  [ "$(MANPATH="$root/usr/share/man" man -w kestrune)" = "$root/usr/share/man/man1/kestrune.1" ] ||
+  [ "$(MANPATH="$root/usr/share/man" man -w kestrune)" = "$root/usr/share/man/man1/kestrune.1.gz" ] ||
     fail "man does not find the installed page"
   MANPATH="$root/usr/share/man" LC_ALL=C.UTF-8 man kestrune >"$scratch/page" 2>&1 || fail "man kestrune failed"
   grep -q '^ *kestrune - one-shot console calculator' "$scratch/page" ||

@@ -26,5 +26,5 @@ expect_same_bytes "$source_dir/LICENSE" "$scratch/unzipped/$folder/LICENSE" "zip
 expect_same_bytes "$source_dir/README.md" "$scratch/unzipped/$folder/README.md" "zipped README"
 
 run_zipped() { "${emulator[@]}" "$scratch/unzipped/$folder/kestrune.exe" 2>/dev/null; }
-expect_runs_a_piped_line run_zipped
+expect_runs_a_piped_line run_zipped "$version"
 echo "zips and runs"

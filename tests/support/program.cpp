@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -137,18 +138,42 @@ bool blockedReadingStdin(pid_t pid) {
 // The program under test: this build's own, or the one KESTRUNE_PROGRAM
 // names (the Windows build's, or a missing one to prove that the tests then
 // fail), started through KESTRUNE_LAUNCHER (wine) when that is set.
+// The launcher the program is started through, or nullptr.
+const char* launcher() {
+    const char* program = getenv("KESTRUNE_PROGRAM");
+    const char* launcher = getenv("KESTRUNE_LAUNCHER");
+    if (program == nullptr || *program == '\0' || launcher == nullptr || *launcher == '\0') {
+        return nullptr;
+    }
+    return launcher;
+}
+
 std::vector<std::string> programCommand() {
     const char* program = getenv("KESTRUNE_PROGRAM");
     if (program == nullptr || *program == '\0') return {KESTRUNE_BINARY};
     std::vector<std::string> words;
-    const char* launcher = getenv("KESTRUNE_LAUNCHER");
-    if (launcher != nullptr && *launcher != '\0') {
+    if (launcher() != nullptr) {
         // The launcher starts whatever it is given, so it cannot tell.
         if (access(program, R_OK) != 0) ADD_FAILURE() << "the program to test is missing: " << program;
-        words.push_back(launcher);
+        words.push_back(launcher());
     }
     words.push_back(program);
     return words;
+}
+
+// A launcher that ends without a byte from the program, on stdout or stderr,
+// did not start it: said as such, so that it is not read as the program's
+// wrong output. Only where the test reads stdout: a program whose stdout fails
+// may rightly end with no byte at all.
+bool startedNothing(const std::string& received, const std::string& errors) {
+    return received.empty() && errors.empty() && launcher() != nullptr;
+}
+
+void reportALauncherThatStartedNothing(const std::string& received, const std::string& errors) {
+    if (startedNothing(received, errors)) {
+        ADD_FAILURE() << launcher() << " ended without a byte from the program: it did not start"
+                      << " (the launcher's own messages are on stderr, above)";
+    }
 }
 
 int decodeStatus(int status) {
@@ -159,10 +184,9 @@ int decodeStatus(int status) {
 
 }  // namespace
 
-bool testsWindowsProgram() {
-    const char* launcher = getenv("KESTRUNE_LAUNCHER");
-    return launcher != nullptr && *launcher != '\0';
-}
+bool testsWindowsProgram() { return launcher() != nullptr; }
+
+int startBoundMs() { return launcher() != nullptr ? 60000 : 10000; }
 
 Session startProgram(const std::vector<std::string>& arguments, const Plumbing& plumbing) {
     // A program that stops reading must fail our writes, not kill the test.
@@ -241,7 +265,11 @@ bool readUntil(Session& session, const std::string& marker, int timeoutMs) {
     long long deadline = nowMs() + timeoutMs;
     while (session.received.find(marker) == std::string::npos) {
         long long left = deadline - nowMs();
-        if (left <= 0 || !readSome(session, static_cast<int>(std::min(left, 100LL)))) return false;
+        if (left <= 0) return false;
+        if (!readSome(session, static_cast<int>(std::min(left, 100LL)))) {
+            reportALauncherThatStartedNothing(session.received, session.errors);
+            return false;
+        }
     }
     return true;
 }
@@ -275,7 +303,10 @@ bool waitsForMoreInput(Session& session, int timeoutMs) {
     }
 }
 
-int finish(Session& session, int timeoutMs) {
+namespace {
+
+// finish() without a word about a launcher that started nothing.
+int waitForTheEnd(Session& session, int timeoutMs) {
     // waitpid(-1) would report some other child, or none, as a clean end.
     if (session.pid <= 0) {
         ADD_FAILURE() << "no program was started";
@@ -303,8 +334,8 @@ int finish(Session& session, int timeoutMs) {
     return decodeStatus(status);
 }
 
-ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments,
-               int timeoutMs, const Plumbing& plumbing) {
+ProgramRun runOnce(const std::string& inputBytes, const std::vector<std::string>& arguments,
+                   int timeoutMs, const Plumbing& plumbing) {
     Session session = startProgram(arguments, plumbing);
     // The writer owns stdin's pipe, so that a large input and a large output
     // cannot wait on each other.
@@ -314,7 +345,34 @@ ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::stri
         writeAll(input, inputBytes);
         close(input);
     });
-    int status = finish(session, timeoutMs);
+    int status = waitForTheEnd(session, timeoutMs);
     writer.join();
     return ProgramRun{session.received, status, session.errors};
+}
+
+}  // namespace
+
+int finish(Session& session, int timeoutMs) {
+    bool readsOutput = session.output >= 0;
+    int status = waitForTheEnd(session, timeoutMs);
+    if (readsOutput) reportALauncherThatStartedNothing(session.received, session.errors);
+    return status;
+}
+
+ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments,
+               int timeoutMs, const Plumbing& plumbing) {
+    // Under wine a start now and then ends at once with status 1 and no byte,
+    // though the program writes its banner or a notice before anything else:
+    // that is wine's failure, not the program's, so it is said and the run
+    // made again. A stdout the test does not read tells nothing of it.
+    bool readsOutput = plumbing.outputPath.empty() && !plumbing.withoutStdout && !plumbing.readerGoneAtStart;
+    ProgramRun run = runOnce(inputBytes, arguments, timeoutMs, plumbing);
+    for (int again = 0; again < 2 && readsOutput && startedNothing(run.output, run.errors) && run.status != 0;
+         again++) {
+        fprintf(stderr, "%s ended with status %d and no byte from the program; starting it again\n",
+                launcher(), run.status);
+        run = runOnce(inputBytes, arguments, timeoutMs, plumbing);
+    }
+    if (readsOutput) reportALauncherThatStartedNothing(run.output, run.errors);
+    return run;
 }

@@ -7,6 +7,14 @@
 #include <string>
 #include <vector>
 
+// How long a started program may take to write its first bytes. Under a
+// launcher (wine) the first program after the wine server starts also starts
+// wine's services, which takes seconds even on an idle machine.
+int startBoundMs();
+// How long a running program may take to answer what it was sent, on a
+// loaded machine with two cores.
+constexpr int REPLY_BOUND_MS = 10000;
+
 // Exit status of a process that is still running after the time allowed.
 constexpr int TIMED_OUT = -1;
 // Exit status when no process was started (the test has failed already).
@@ -81,4 +89,4 @@ struct ProgramRun {
 // One whole run: all of `input` on stdin (written while stdout is read, so any
 // size works), then end of input.
 ProgramRun runProgram(const std::string& inputBytes, const std::vector<std::string>& arguments = {},
-               int timeoutMs = 10000, const Plumbing& plumbing = {});
+               int timeoutMs = startBoundMs(), const Plumbing& plumbing = {});

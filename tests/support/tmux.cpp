@@ -10,6 +10,7 @@
 
 #include "support/clock.h"
 #include "support/spawn.h"
+#include "common/version.h"
 
 namespace {
 
@@ -114,13 +115,13 @@ void TerminalTest::SetUp() {
 void TerminalTest::TearDown() { stopTerminal(terminal); }
 
 bool TerminalTest::waitForTheEnd() const {
-    return pollUntil(5000, [&] { return terminal.foregroundChild() == 0; });
+    return pollUntil(TERMINAL_BOUND_MS, [&] { return terminal.foregroundChild() == 0; });
 }
 
 void expectBannerShown(const Terminal& terminal) {
     std::string banner = terminal.screen();
     EXPECT_NE(
-        banner.find(u8"Kestrune表达式计算器  Ver1.0\n官网：https://kestrune.example/\n" + PROMPT),
+        banner.find(u8"Kestrune表达式计算器  Ver" KESTRUNE_VERSION u8"\n官网：https://kestrune.example/\n" + PROMPT),
         std::string::npos)
         << banner;
 }

@@ -12,6 +12,10 @@
 inline const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
 inline const std::string FINISHED = u8"按R结束...";
 
+// How long the pane may take to show what a key or a command brings about:
+// a tmux server, a shell and the program share a loaded two-core machine.
+constexpr int TERMINAL_BOUND_MS = 10000;
+
 struct Terminal {
     std::string socket;  // the tmux server's own socket name
     std::string tty;     // the pane's terminal device
@@ -28,12 +32,12 @@ struct Terminal {
     void press(const std::vector<std::string>& keys) const;  // tmux key names
 
     // Waits until the visible pane shows `text`; false after timeoutMs.
-    bool waitFor(const std::string& text, int timeoutMs = 5000) const;
+    bool waitFor(const std::string& text, int timeoutMs = TERMINAL_BOUND_MS) const;
 
     // Once the program has ended, has the shell received nothing but what is
     // typed now? Keys the program left unread would stand before it on the
     // shell's line; the shell's own answer (sync-42) marks that all arrived.
-    bool shellReceivedNothingElse(int timeoutMs = 5000) const;
+    bool shellReceivedNothingElse(int timeoutMs = TERMINAL_BOUND_MS) const;
 
     // The process the shell is running in the foreground, if any: its pid.
     int foregroundChild() const;
