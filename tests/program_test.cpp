@@ -347,6 +347,15 @@ struct CommandCase {
     int status;
 };
 
+// Runs the case's arguments and compares stdout, stderr and the status.
+void expectRun(const CommandCase& c, const Plumbing& plumbing = {}) {
+    SCOPED_TRACE(c.name);
+    ProgramRun run = runWithArguments(c.arguments, plumbing);
+    EXPECT_EQ(run.output, c.output);
+    EXPECT_EQ(shownBytes(run.errors), shownBytes(c.errors));
+    EXPECT_EQ(run.status, c.status);
+}
+
 TEST(CommandLine, ComputesTheArgumentsAsOneLine) {
     const CommandCase cases[] = {
         {"wraps like a typed line", {"2147483647+1"}, "-2147483648\n", "", 0},
@@ -369,13 +378,7 @@ TEST(CommandLine, ComputesTheArgumentsAsOneLine) {
         {"only the first -- ends the options", {"--", "--", "5"}, "0\n", MISS, 1},
         {"an option after the expression still counts", {"1+2", "-V"}, VERSION_TEXT, "", 0},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProgramRun run = runWithArguments(c.arguments);
-        EXPECT_EQ(run.output, c.output);
-        EXPECT_EQ(shownBytes(run.errors), shownBytes(c.errors));
-        EXPECT_EQ(run.status, c.status);
-    }
+    for (const CommandCase& c : cases) expectRun(c);
 }
 
 TEST(CommandLine, AnswersVersionAndRefusesUnknownOptions) {
@@ -393,17 +396,10 @@ TEST(CommandLine, AnswersVersionAndRefusesUnknownOptions) {
         {"the unknown one named, after an expression", {"1+2", "--bogus", "-h"}, "", refusal("--bogus"), 2},
         {"named as typed", {"-" + gbk("中")}, "", refusal("-" + gbk("中")), 2},
     };
-    const std::vector<std::string> gbkLocale = {"LC_ALL=zh_CN.GBK", "LOCPATH=" + gbkLocaleDirectory()};
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Plumbing plumbing;
-        // Named as typed: the option's own bytes, in a GBK locale the same GBK bytes.
-        plumbing.environment = gbkLocale;
-        ProgramRun run = runWithArguments(c.arguments, plumbing);
-        EXPECT_EQ(run.output, c.output);
-        EXPECT_EQ(shownBytes(run.errors), shownBytes(c.errors));
-        EXPECT_EQ(run.status, c.status);
-    }
+    // Named as typed: the option's own bytes, in a GBK locale the same GBK bytes.
+    Plumbing gbkLocale;
+    gbkLocale.environment = {"LC_ALL=zh_CN.GBK", "LOCPATH=" + gbkLocaleDirectory()};
+    for (const CommandCase& c : cases) expectRun(c, gbkLocale);
 }
 
 TEST(CommandLine, PrintsOneHelpForEveryHelpForm) {
@@ -456,13 +452,7 @@ TEST(CommandLine, CutsArgumentsOver511BytesAndSaysSo) {
         // 508 + 1 + 3 bytes: the line is cut inside the second argument.
         {"cut inside a later argument", {kept.substr(0, 508), "123"}, "266\n", cut, 1},
     };
-    for (const CommandCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ProgramRun run = runWithArguments(c.arguments);
-        EXPECT_EQ(run.output, c.output);
-        EXPECT_EQ(shownBytes(run.errors), shownBytes(c.errors));
-        EXPECT_EQ(run.status, c.status);
-    }
+    for (const CommandCase& c : cases) expectRun(c);
 }
 
 TEST(CommandLine, ConvertsArgumentsFromTheLocaleIntoGbk) {
