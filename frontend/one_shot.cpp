@@ -25,8 +25,9 @@ constexpr char HELP_TEXT[] =
     "begins with '-' and a digit or an opening bracket (-5+3) belongs to the\n"
     "expression; every argument after '--' does too.\n"
     "\n"
-    "Exit status: 0 for a value; 1 when the expression was malformed, divided\n"
-    "by zero, or was cut to 511 bytes; 2 for an unknown option.\n"
+    "Exit status: 0 for a value; 1 after a notice other than the remainder's\n"
+    "(MISS BUG!, a division by zero, a line cut to 511 bytes); 2 for an\n"
+    "unknown option.\n"
     "\n"
     "See kestrune(1), or README.md on Windows.\n";
 

@@ -49,8 +49,6 @@ inline void appendBytes(ResultsText* text, const char* bytes, size_t length) {
     text->length += static_cast<int32_t>(length);
 }
 
-inline void appendByte(ResultsText* text, char byte) { text->bytes[text->length++] = byte; }
-
 // A text constant, whose length is known when compiling.
 template <size_t size>
 void appendText(ResultsText* text, const char (&constant)[size]) {

@@ -411,7 +411,7 @@ TEST(CommandLine, PrintsOneHelpForEveryHelpForm) {
     }
     // What a user looks for in it: the forms, the options, the statuses, the page.
     for (const char* part : {"kestrune EXPRESSION...", "-h | --help", "-V | --version", "'--'",
-                             "Exit status: 0", "1 when", "2 for", "kestrune(1)"}) {
+                             "Exit status: 0", "1 after a notice", "2 for", "kestrune(1)"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
     }
     ASSERT_FALSE(help.output.empty());

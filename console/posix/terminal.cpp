@@ -71,7 +71,6 @@ void applySettings(const termios* settings) {
     sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
-
 // Marked before the change, so that a signal arriving in between still
 // restores.
 void applyKeyMode() {

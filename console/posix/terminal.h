@@ -1,6 +1,7 @@
 // Internal to the POSIX console layer.
-// The terminal's settings and its title: saved at start, changed for the wait
-// for keys, and handed back as they were however the program ends. A process
+// The terminal's settings, its title and its paste mode: saved at start,
+// changed for the editor and the wait for keys, and handed back as they were
+// however the program ends, also when a write to stdout fails. A process
 // that is not in the terminal's foreground process group leaves the settings
 // alone: they belong to the job in the foreground.
 #pragma once
@@ -74,7 +75,6 @@ void flushTerminalChunk(TerminalChunk* chunk);
 
 // Whether the program is in the terminal's foreground process group.
 bool inForeground();
-
 
 // True once after the program was continued in the foreground and key mode
 // re-entered: what the terminal shows may have been written over meanwhile.

@@ -40,8 +40,7 @@ void restoreConsole() {
     restoreTitle();
 }
 
-
-// Runs on a thread of its own, while the main thread may be inside stdio or
+// Runs on a thread of its own, while the main thread may be inside a write or
 // a console read: so the console is handed back and the process ends at once,
 // without exit's handlers, which could wait forever for a lock the main
 // thread holds. Every event (Ctrl-C, Ctrl-Break, the window closed, logoff,

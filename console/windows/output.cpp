@@ -8,6 +8,7 @@
 #include "console/console.h"
 #include "console/gbk_text.h"
 #include "console/windows/code_page.h"
+#include "console/windows/wide_text.h"
 
 namespace {
 
@@ -75,15 +76,20 @@ void collect(const char* bytes, size_t length, void* context) {
     outgoing->length += static_cast<int>(length);
 }
 
-// The console's own words for its last error, without the line end
-// FormatMessage adds.
+// The system's own words for the last error, in GBK as every text the
+// program writes, without the line end FormatMessage adds. Asked for in
+// UTF-16: the ANSI form would be in the system's code page, not GBK.
 const char* lastErrorText() {
-    static char text[256];
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                  GetLastError(), 0, text, sizeof text, nullptr);
-    while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) length--;
-    text[length] = '\0';
-    return length > 0 ? text : "the console refused the text";
+    constexpr DWORD REASON_CAPACITY = 256;  // UTF-16 units
+    wchar_t wide[REASON_CAPACITY];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  GetLastError(), 0, wide, REASON_CAPACITY, nullptr);
+    while (length > 0 && (wide[length - 1] == L'\n' || wide[length - 1] == L'\r')) length--;
+    if (length == 0) return "the console refused the text";
+    static char text[gbkFromWideCapacity(REASON_CAPACITY) + 1];
+    WideSplit split = {};
+    text[gbkFromWide(&split, wide, length, text)] = '\0';
+    return text;
 }
 
 // After a failed _write: whether its pipe has no reader left. The C

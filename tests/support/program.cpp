@@ -135,9 +135,6 @@ bool blockedReadingStdin(pid_t pid) {
     return reading;
 }
 
-// The program under test: this build's own, or the one KESTRUNE_PROGRAM
-// names (the Windows build's, or a missing one to prove that the tests then
-// fail), started through KESTRUNE_LAUNCHER (wine) when that is set.
 // The launcher the program is started through, or nullptr.
 const char* launcher() {
     const char* program = getenv("KESTRUNE_PROGRAM");
@@ -148,6 +145,9 @@ const char* launcher() {
     return launcher;
 }
 
+// The program under test: this build's own, or the one KESTRUNE_PROGRAM
+// names (the Windows build's, or a missing one to prove that the tests then
+// fail), started through KESTRUNE_LAUNCHER (wine) when that is set.
 std::vector<std::string> programCommand() {
     const char* program = getenv("KESTRUNE_PROGRAM");
     if (program == nullptr || *program == '\0') return {KESTRUNE_BINARY};
@@ -286,9 +286,13 @@ bool waitUntilInputRead(Session& session, int timeoutMs) {
     }
 }
 
+// Looks without reaping: finish() still collects the status of a program
+// that has ended.
 bool isRunning(Session& session) {
-    int status;
-    return session.pid > 0 && waitpid(session.pid, &status, WNOHANG) == 0;
+    siginfo_t info = {};
+    return session.pid > 0 &&
+           waitid(P_PID, static_cast<id_t>(session.pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
 bool waitsForMoreInput(Session& session, int timeoutMs) {
