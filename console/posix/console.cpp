@@ -53,27 +53,17 @@ struct Door {
 Door standardOutput = {STDOUT_FILENO, false, false, OUTPUT_AS_IT_IS, {}, {}};
 Door standardError = {STDERR_FILENO, false, false, OUTPUT_AS_IT_IS, {}, {}};
 
-// Bytes on their way to a terminal, gathered so that a text goes out in few
-// writes. No piece handed to collect is longer than a character converted.
+// A text on its way through a door to its terminal: the door says how its
+// characters are converted, the chunk gathers them.
 struct Outgoing {
     Door* door;
-    char bytes[1024];
-    size_t length;
-    int error;  // of the first write that failed; nothing is written after it
+    TerminalChunk chunk;
 };
 
-void flushOutgoing(Outgoing* outgoing) {
-    if (outgoing->error == 0) {
-        outgoing->error = writeAll(outgoing->door->fd, outgoing->bytes, outgoing->length);
-    }
-    outgoing->length = 0;
-}
+Outgoing outgoingThrough(Door* door) { return Outgoing{door, chunkFor(door->fd)}; }
 
 void collect(const char* bytes, size_t length, void* context) {
-    Outgoing* outgoing = static_cast<Outgoing*>(context);
-    if (outgoing->length + length > sizeof outgoing->bytes) flushOutgoing(outgoing);
-    memcpy(outgoing->bytes + outgoing->length, bytes, length);
-    outgoing->length += length;
+    collectForTerminal(bytes, length, &static_cast<Outgoing*>(context)->chunk);
 }
 
 // Any byte but ASCII would be read by the terminal in a character set it is
@@ -114,10 +104,9 @@ void startDoor(Door* door, bool isTerminal, const char* codeset) {
 // Text for a terminal, made visible and converted; the error of the write
 // that failed, or 0.
 int showOnTerminal(Door* door, const char* text, size_t length) {
-    Outgoing outgoing = {door, {}, 0, 0};
+    Outgoing outgoing = outgoingThrough(door);
     showVisibly(&door->visible, text, length, emitToTerminal, &outgoing);
-    flushOutgoing(&outgoing);
-    return outgoing.error;
+    return writeTerminalChunk(&outgoing.chunk);
 }
 
 int writeThroughDoor(Door* door, const char* text, int32_t length) {
@@ -140,10 +129,9 @@ void collectControl(const char* sequence, Outgoing* outgoing) {
 }
 
 void sendControl(const char* sequence) {
-    Outgoing outgoing = {&standardOutput, {}, 0, 0};
+    Outgoing outgoing = outgoingThrough(&standardOutput);
     collectControl(sequence, &outgoing);
-    flushOutgoing(&outgoing);
-    if (outgoing.error != 0) endForFailedOutput(outgoing.error);
+    flushTerminalChunk(&outgoing.chunk);
 }
 
 bool hasNoTitle(const char* term) {
@@ -214,9 +202,9 @@ void clearConsole() {
 // one gathering of bytes, kept to be shown again after a stop.
 void setConsoleTitle(const char* title) {
     if (!setsTitle) return;
-    Outgoing sequence = {&standardOutput, {}, 0, 0};
+    Outgoing sequence = outgoingThrough(&standardOutput);
     collectControl(TITLE_START, &sequence);
     collectControl(title, &sequence);
     collectControl(TITLE_END, &sequence);
-    showTitle(sequence.bytes, sequence.length);
+    showTitle(sequence.chunk.bytes, sequence.chunk.length);
 }

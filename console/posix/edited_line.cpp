@@ -55,7 +55,7 @@ void noticeSignals(LineEditor* editor) {
 
 void redrawIfDue(LineEditor* editor) {
     if (!editor->drawDue) return;
-    TerminalChunk screen = {};
+    TerminalChunk screen = chunkFor(STDOUT_FILENO);
     drawLine(editor, collectForTerminal, &screen);
     flushTerminalChunk(&screen);
 }
@@ -127,7 +127,7 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     startEditing(&editor, bytes, capacity, terminalColumns(), &charsets);
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
     if (editUntilDone(&editor, &waitingMask) == EDIT_INPUT_ENDED) endInput();
-    TerminalChunk screen = {};
+    TerminalChunk screen = chunkFor(STDOUT_FILENO);
     if (editor.drawDue) drawLine(&editor, collectForTerminal, &screen);
     flushTerminalChunk(&screen);
     // Off before anything else is written: the results, and the wait for R,

@@ -353,14 +353,20 @@ bool terminalWasResumed() {
 
 bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
-void flushTerminalChunk(TerminalChunk* chunk) {
-    writeAllToStdout(chunk->bytes, chunk->length);
+int writeTerminalChunk(TerminalChunk* chunk) {
+    if (chunk->error == 0) chunk->error = writeAll(chunk->fd, chunk->bytes, chunk->length);
     chunk->length = 0;
+    return chunk->error;
+}
+
+void flushTerminalChunk(TerminalChunk* chunk) {
+    int error = writeTerminalChunk(chunk);
+    if (error != 0) endForFailedOutput(error);
 }
 
 void collectForTerminal(const char* bytes, size_t length, void* context) {
     TerminalChunk* chunk = static_cast<TerminalChunk*>(context);
-    if (chunk->length + length > sizeof chunk->bytes) flushTerminalChunk(chunk);
+    if (chunk->length + length > sizeof chunk->bytes) writeTerminalChunk(chunk);
     memcpy(chunk->bytes + chunk->length, bytes, length);
     chunk->length += length;
 }

@@ -59,18 +59,26 @@ void writeAllToStdout(const char* bytes, size_t length);
 // is said in one line on stderr and ends it with status 1.
 [[noreturn]] void endForFailedOutput(int error);
 
-// Bytes gathered on their way to the terminal, so that a redraw or a piece of
+// Bytes gathered on their way to a terminal, so that a redraw or a piece of
 // converted text goes out in few writes.
 struct TerminalChunk {
+    int fd;  // where they go
     char bytes[1024];
     size_t length;
+    int error;  // of the first write that failed; nothing is written after it
 };
+
+inline TerminalChunk chunkFor(int fd) { return TerminalChunk{fd, {}, 0, 0}; }
 
 // Appends to the TerminalChunk `context`, writing it out first when it is
 // full: an EmitBytes for what the converters and the editor produce.
 void collectForTerminal(const char* bytes, size_t length, void* context);
 
-// Writes what the chunk holds to stdout, with writeAllToStdout, and empties it.
+// Writes what the chunk holds and empties it. Returns 0, or the error of the
+// first write that failed.
+int writeTerminalChunk(TerminalChunk* chunk);
+
+// As writeTerminalChunk, for stdout: a write that failed ends the program.
 void flushTerminalChunk(TerminalChunk* chunk);
 
 // Whether the program is in the terminal's foreground process group.
