@@ -22,6 +22,12 @@ void storeBytes(LineStore* line, const unsigned char* bytes, int32_t count) {
     line->cut = stored < count;
 }
 
+void storeWholeCharacters(LineStore* line, HeldGbk* held, bool moreMayCome) {
+    takeWholeGbk(held, moreMayCome, [line](const unsigned char* character, int32_t length) {
+        storeCharacter(line, reinterpret_cast<const char*>(character), static_cast<size_t>(length));
+    });
+}
+
 bool finishLine(LineStore* line) {
     line->bytes[line->length] = '\0';
     return line->cut;

@@ -221,11 +221,15 @@ bool isControlCharacter(uint32_t codePoint) {
     return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
 }
 
-// The line holds only what iconv wrote as GBK: one byte, or a lead byte from
-// 0x81 and a trail byte.
+// The line and the kill buffer hold only what iconv wrote as GBK: one byte,
+// or a lead byte from 0x81 and a trail byte.
+int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset) {
+    unsigned char lead = static_cast<unsigned char>(bytes[offset]);
+    return isGbkLead(lead) && offset + 1 < length ? 2 : 1;
+}
+
 int32_t characterLengthAt(const LineStore* line, int32_t offset) {
-    unsigned char lead = static_cast<unsigned char>(line->bytes[offset]);
-    return isGbkLead(lead) && offset + 1 < line->length ? 2 : 1;
+    return characterLengthIn(line->bytes, line->length, offset);
 }
 
 // A trail byte can look like a lead byte or like ASCII, so characters are
@@ -455,8 +459,7 @@ void yank(LineEditor* editor) {
     if (editor->killedLength == 0) return;
     rememberChange(editor, PREVIOUS_OTHER);
     for (int32_t offset = 0; offset < editor->killedLength;) {
-        unsigned char lead = static_cast<unsigned char>(editor->killed[offset]);
-        int32_t length = isGbkLead(lead) && offset + 1 < editor->killedLength ? 2 : 1;
+        int32_t length = characterLengthIn(editor->killed, editor->killedLength, offset);
         if (!insertCharacter(editor, editor->killed + offset, static_cast<size_t>(length))) return;
         offset += length;
     }

@@ -26,21 +26,13 @@ struct ArgumentLine {
     HeldGbk gbk;     // a character's bytes, until it is whole
 };
 
-// Stores every character the held bytes complete; at the end of the text,
-// whatever is held counts as a character of its own.
-void storeHeldCharacters(ArgumentLine* line, bool moreMayCome) {
-    LineStore* store = &line->store;
-    takeWholeGbk(&line->gbk, moreMayCome, [store](const unsigned char* character, int32_t length) {
-        storeCharacter(store, reinterpret_cast<const char*>(character), static_cast<size_t>(length));
-    });
-}
 
 // Each character's GBK bytes are stored whole, so that a cut line keeps whole
 // characters.
 void storeConverted(ArgumentLine* line, const char* bytes, size_t count) {
     for (size_t i = 0; i < count; i++) {
         holdGbkByte(&line->gbk, static_cast<unsigned char>(bytes[i]));
-        storeHeldCharacters(line, true);
+        storeWholeCharacters(&line->store, &line->gbk, true);
     }
 }
 
@@ -55,7 +47,7 @@ void storeWide(ArgumentLine* line, const wchar_t* text) {
 void finishWide(ArgumentLine* line) {
     if (line->wide.holding) storeConverted(line, "?", 1);
     line->wide.holding = false;
-    storeHeldCharacters(line, false);
+    storeWholeCharacters(&line->store, &line->gbk, false);
 }
 
 }  // namespace

@@ -90,15 +90,9 @@ int32_t readConsoleBytes(unsigned char* into, int32_t capacity) {
 
 // A typed character's GBK bytes are stored whole, so that a cut line keeps
 // whole characters.
-void storeHeldCharacters(LineStore* line, bool moreMayCome) {
-    takeWholeGbk(&typedCharacter, moreMayCome, [line](const unsigned char* character, int32_t length) {
-        storeCharacter(line, reinterpret_cast<const char*>(character), static_cast<size_t>(length));
-    });
-}
-
 void storeTypedByte(LineStore* line, unsigned char byte) {
     holdGbkByte(&typedCharacter, byte);
-    storeHeldCharacters(line, true);
+    storeWholeCharacters(line, &typedCharacter, true);
 }
 
 bool isAltOrCtrl(DWORD state) {
@@ -167,7 +161,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
     }
     enterLineMode();  // for every read of the line: nothing changes the mode in between
     readLineBytes(&line, storeTypedByte);
-    storeHeldCharacters(&line, false);
+    storeWholeCharacters(&line, &typedCharacter, false);
     return finishLine(&line);
 }
 
