@@ -45,6 +45,10 @@ inline constexpr char NOTICE_TOO_LONG[] = "\xb1\xed\xb4\xef\xca\xbd\xb9\xfd\xb3\
 // "除数不能为0\n"
 inline constexpr char NOTICE_DIVIDE_BY_ZERO[] = "\xb3\xfd\xca\xfd\xb2\xbb\xc4\xdc\xce\xaa" "0\n";
 
+// A write to stdout failed: said on stderr, before the reason and a newline.
+// "kestrune: cannot write the output: "
+inline constexpr char FAILED_OUTPUT[] = "kestrune: cannot write the output: ";
+
 // The console window's title.
 // "Kestrune表达式计算器"
 inline constexpr char CONSOLE_TITLE[] = "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7";

@@ -101,6 +101,12 @@ void startDoor(Door* door, bool isTerminal, const char* codeset) {
     if (isTerminal) door->form = outputFormFor(door, codeset);
 }
 
+// A door started on its own asks for the locale only when it is a terminal.
+void startDoorAlone(Door* door) {
+    bool isTerminal = isatty(door->fd);
+    startDoor(door, isTerminal, isTerminal ? setLocaleFromEnvironment() : nullptr);
+}
+
 // Text for a terminal, made visible and converted; the error of the write
 // that failed, or 0.
 int showOnTerminal(Door* door, const char* text, size_t length) {
@@ -174,8 +180,7 @@ void startConsole() {
 // touches nothing of the terminal's settings.
 void startPlainConsole() {
     ignoreBrokenPipes();
-    bool outputIsTerminal = isatty(STDOUT_FILENO);
-    startDoor(&standardOutput, outputIsTerminal, outputIsTerminal ? setLocaleFromEnvironment() : nullptr);
+    startDoorAlone(&standardOutput);
 }
 
 void writeConsoleText(const char* text, int32_t length) {
@@ -186,10 +191,7 @@ void writeConsoleText(const char* text, int32_t length) {
 // stderr is looked at only once something is to be said on it, so that a run
 // that says nothing there costs nothing for it.
 void writeConsoleError(const char* text, int32_t length) {
-    if (!standardError.started) {
-        bool isTerminal = isatty(STDERR_FILENO);
-        startDoor(&standardError, isTerminal, isTerminal ? setLocaleFromEnvironment() : nullptr);
-    }
+    if (!standardError.started) startDoorAlone(&standardError);
     writeThroughDoor(&standardError, text, length);  // nowhere left to say that this failed
 }
 

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "common/messages.h"
 #include "console/console.h"
 
 namespace {
@@ -38,8 +39,6 @@ TitleSequence titleSequence;
 bool restoreArranged;
 bool brokenPipesWereIgnored;  // SIGPIPE was ignored when the program started
 
-constexpr char FAILED_OUTPUT[] = "kestrune: cannot write the output: ";
-
 // Signals whose default action ends the process: each restores the terminal,
 // then ends it as the signal would have. SIGPIPE is ignored from the start,
 // and SIGKILL cannot be caught; the real-time signals are added at run time.
@@ -58,14 +57,21 @@ constexpr int ENDING_SIGNALS[] = {
 #endif
 };
 
-// A process that is not in the foreground would be stopped by SIGTTOU when it
-// changes the settings; after Ctrl-Z the shell may already have taken the
-// terminal back, so the change is made with SIGTTOU blocked.
-void applySettings(const termios* settings) {
-    sigset_t blocked, previous;
+// Blocks SIGTTOU, which would stop a process outside the foreground that
+// changes the settings or writes under `stty tostop`; `previous` keeps the
+// mask to set back.
+void blockTerminalStops(sigset_t* previous) {
+    sigset_t blocked;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    sigprocmask(SIG_BLOCK, &blocked, previous);
+}
+
+// After Ctrl-Z the shell may already have taken the terminal back, so the
+// change is made with SIGTTOU blocked.
+void applySettings(const termios* settings) {
+    sigset_t previous;
+    blockTerminalStops(&previous);
     while (tcsetattr(STDIN_FILENO, TCSANOW, settings) < 0 && errno == EINTR) {
     }
     sigprocmask(SIG_SETMASK, &previous, nullptr);
@@ -88,10 +94,8 @@ void applyKeyMode() {
 // `stty tostop` never stops it halfway through ending. False when nothing was
 // written.
 bool writeInForeground(const char* bytes, size_t length) {
-    sigset_t blocked, previous;
-    sigemptyset(&blocked);
-    sigaddset(&blocked, SIGTTOU);
-    sigprocmask(SIG_BLOCK, &blocked, &previous);
+    sigset_t previous;
+    blockTerminalStops(&previous);
     bool foreground = inForeground();
     if (foreground) writeAll(STDOUT_FILENO, bytes, length);  // a failure has nowhere to be said
     sigprocmask(SIG_SETMASK, &previous, nullptr);

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <windows.h>
 
+#include "common/messages.h"
 #include "console/windows/code_page.h"
 #include "console/windows/input.h"
 #include "console/windows/output.h"
@@ -58,7 +59,6 @@ BOOL WINAPI restoreOnControlEvent(DWORD) {
 void endForFailedOutput(const char* reason) {
     restoreConsole();
     if (reason != nullptr) {
-        constexpr char FAILED_OUTPUT[] = "kestrune: cannot write the output: ";
         writeConsoleError(FAILED_OUTPUT, static_cast<int32_t>(sizeof FAILED_OUTPUT - 1));
         writeConsoleError(reason, static_cast<int32_t>(strlen(reason)));
         writeConsoleError("\n", 1);
