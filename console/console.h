@@ -13,7 +13,7 @@
 //   ESC ] 2 ; text BEL set the window title to text
 //   ESC [ 2 3 ; 2 t    at the end: put the saved title back
 // and, while the line is edited on a terminal that is stdin too, those of the
-// line editor (console/posix/editor.h), among them
+// line editor (console/posix/editor_row.h), among them
 //   ESC [ ? 2 0 0 4 h  bracketed paste on, while the line is edited
 //   ESC [ ? 2 0 0 4 l  bracketed paste off, once it is done and on every way out
 // None goes to a dumb terminal, and no title sequence to one that has no title

@@ -12,7 +12,9 @@
 
 #include "common/token.h"
 #include "console/posix/charset.h"
-#include "console/posix/editor.h"
+#include "console/posix/editor_keys.h"
+#include "console/posix/editor_model.h"
+#include "console/posix/editor_row.h"
 #include "console/posix/keys.h"
 #include "console/gbk_text.h"
 
@@ -22,8 +24,8 @@ constexpr Charset CHARSETS[] = {CHARSET_GBK, CHARSET_UTF8, CHARSET_OTHER};
 
 Transcoder toTerminal;
 Transcoder fromTerminal;
-EditorCharsets utf8Editing;
-EditorCharsets gbkEditing;
+TerminalCharset utf8Editing;
+TerminalCharset gbkEditing;
 iconv_t gbkChecker;
 
 struct Counted {
@@ -79,18 +81,18 @@ void checkWholeGbk(const char* bytes, int32_t length) {
     if (iconv(gbkChecker, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) abort();
 }
 
-void checkLine(const LineEditor* editor) {
-    const LineStore* line = &editor->line;
+void checkLine(const EditedLine* edited) {
+    const LineStore* line = &edited->line;
     if (line->length < 0 || line->length > MAX_LINE - 1) abort();
-    if (editor->cursor < 0 || editor->cursor > line->length) abort();
+    if (edited->cursor < 0 || edited->cursor > line->length) abort();
     static const char zeros[MAX_LINE] = {};
     if (memcmp(line->bytes + line->length, zeros, static_cast<size_t>(MAX_LINE - line->length)) != 0) {
         abort();
     }
     checkWholeGbk(line->bytes, line->length);
     // What Ctrl-Y puts back is whole characters too, and within the bound.
-    if (editor->killedLength < 0 || editor->killedLength > MAX_LINE - 1) abort();
-    checkWholeGbk(editor->killed, editor->killedLength);
+    if (edited->killedLength < 0 || edited->killedLength > MAX_LINE - 1) abort();
+    checkWholeGbk(edited->killed, edited->killedLength);
 }
 
 // The end of the read after the one that ended at `end`: reads end before a
@@ -104,24 +106,26 @@ int32_t nextReadEnd(const uint8_t* data, int32_t size, int32_t end) {
 // The first byte picks the width; the rest are keys, read as the terminal
 // would deliver them, with the row drawn after each read. Editing goes on
 // after Enter, so that every byte is a key.
-void checkEditing(EditorCharsets* charsets, const uint8_t* data, int32_t size) {
+void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t size) {
     if (size < 1) return;
     int32_t columns = 1 + data[0] % 120;
     char bytes[MAX_LINE];
-    LineEditor editor;
-    startEditing(&editor, bytes, MAX_LINE, columns, charsets);
+    EditedLine edited;
+    startEditedLine(&edited, bytes, MAX_LINE);
+    EditorRow row;
+    startRow(&row, columns, charset);
     int32_t start = 1;
     int32_t end = 1;
     while (start < size) {
         if (end < size) end = nextReadEnd(data, size, end);
         bool moreMayCome = end < size;
         EditResult result = EDIT_GOES_ON;
-        int32_t taken = editBytes(&editor, data + start, end - start, moreMayCome, &result);
+        int32_t taken = editBytes(&edited, charset, data + start, end - start, moreMayCome, &result);
         if (taken < 0 || taken > end - start || (!moreMayCome && taken == 0)) abort();
         start += taken;
-        checkLine(&editor);
+        checkLine(&edited);
         Counted drawn = {0};
-        drawLine(&editor, count, &drawn);
+        drawRow(&row, &edited, count, &drawn);
         if (drawn.bytes > static_cast<size_t>(columns) * 16 + 32) abort();
     }
 }
@@ -131,8 +135,8 @@ void checkEditing(EditorCharsets* charsets, const uint8_t* data, int32_t size) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!openTranscoder(&toTerminal, PROGRAM_CHARSET, "UTF-8")) abort();
     if (!openTranscoder(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
-    if (!openEditorCharsets(&utf8Editing, "UTF-8")) abort();
-    if (!openEditorCharsets(&gbkEditing, "GBK")) abort();
+    if (!openTerminalCharset(&utf8Editing, "UTF-8")) abort();
+    if (!openTerminalCharset(&gbkEditing, "GBK")) abort();
     gbkChecker = iconv_open("UTF-8", PROGRAM_CHARSET);
     if (gbkChecker == reinterpret_cast<iconv_t>(-1)) abort();
     return 0;

@@ -1,5 +1,6 @@
-// The line editor's core in process: the bytes a terminal sends for each key,
-// the GBK line they leave, and the bytes that redraw the row.
+// The line editor in process: the bytes a terminal sends for each key, the
+// GBK line they leave, and the bytes that redraw the row; and its model alone,
+// GBK in and GBK out.
 #include <string.h>
 
 #include <algorithm>
@@ -9,7 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "common/token.h"
-#include "console/posix/editor.h"
+#include "console/posix/charset.h"
+#include "console/posix/editor_keys.h"
+#include "console/posix/editor_model.h"
+#include "console/posix/editor_row.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
 
@@ -38,10 +42,10 @@ std::string pasted(const std::string& text) { return PASTE_START + text + PASTE_
 // Between two pieces: the rest of a key did not come in time.
 const std::string PAUSE = "";
 
-EditorCharsets* charsetsFor(const char* codeset) {
-    static EditorCharsets utf8, gbkTerminal;
-    static bool utf8Open = openEditorCharsets(&utf8, "UTF-8");
-    static bool gbkOpen = openEditorCharsets(&gbkTerminal, "GBK");
+const TerminalCharset* charsetFor(const char* codeset) {
+    static TerminalCharset utf8, gbkTerminal;
+    static bool utf8Open = openTerminalCharset(&utf8, "UTF-8");
+    static bool gbkOpen = openTerminalCharset(&gbkTerminal, "GBK");
     EXPECT_TRUE(utf8Open && gbkOpen) << "iconv cannot convert between UTF-8, GBK and UTF-32";
     return strcmp(codeset, "GBK") == 0 ? &gbkTerminal : &utf8;
 }
@@ -50,38 +54,44 @@ void appendTo(const char* bytes, size_t length, void* context) {
     static_cast<std::string*>(context)->append(bytes, length);
 }
 
-// A line being edited, with its buffer and the bytes not yet taken.
+// A line being edited on its row, with its buffer and the bytes not yet taken.
 struct Editing {
     char bytes[MAX_LINE];
-    LineEditor editor;
+    const TerminalCharset* charset;
+    EditedLine edited;
+    EditorRow row;
     std::string pending;
     EditResult result = EDIT_GOES_ON;
 
-    explicit Editing(int32_t columns = 80, const char* codeset = "UTF-8") {
+    explicit Editing(int32_t columns = 80, const char* codeset = "UTF-8")
+        : charset(charsetFor(codeset)) {
         memset(bytes, 'x', sizeof bytes);  // whatever was there must not count
-        startEditing(&editor, bytes, MAX_LINE, columns, charsetsFor(codeset));
+        startEditedLine(&edited, bytes, MAX_LINE);
+        startRow(&row, columns, charset);
     }
 
     // One read's worth of bytes; PAUSE lets a key cut short stand alone.
     void send(const std::string& piece) {
         pending += piece;
         bool moreMayCome = !piece.empty();
-        int32_t taken = editBytes(&editor, reinterpret_cast<const unsigned char*>(pending.data()),
+        int32_t taken = editBytes(&edited, charset, reinterpret_cast<const unsigned char*>(pending.data()),
                                   static_cast<int32_t>(pending.size()), moreMayCome, &result);
         pending.erase(0, static_cast<size_t>(taken));
     }
 
     std::string draw() {
         std::string screen;
-        drawLine(&editor, appendTo, &screen);
+        drawRow(&row, &edited, appendTo, &screen);
         return screen;
     }
 
-    std::string line() const { return std::string(bytes, static_cast<size_t>(editor.line.length)); }
+    bool drawDue() const { return rowIsDue(&row, &edited); }
+
+    std::string line() const { return std::string(bytes, static_cast<size_t>(edited.line.length)); }
 
     // After the line, the buffer holds zero bytes only: every byte of it is scanned.
     bool restIsZero() const {
-        for (int32_t i = editor.line.length; i < MAX_LINE; i++) {
+        for (int32_t i = edited.line.length; i < MAX_LINE; i++) {
             if (bytes[i] != 0) return false;
         }
         return true;
@@ -106,9 +116,55 @@ void checkLines(const std::vector<LineCase>& cases, const char* codeset) {
         EXPECT_EQ(shownBytes(editing.line()), shownBytes(c.line));
         EXPECT_EQ(editing.result, c.result);
         EXPECT_EQ(shownBytes(editing.pending), shownBytes(c.left));
-        EXPECT_FALSE(editing.editor.line.cut);
+        EXPECT_FALSE(editing.edited.line.cut);
         EXPECT_TRUE(editing.restIsZero());
     }
+}
+
+// The model alone takes actions and GBK characters, with no terminal and no
+// character set: a trail byte that equals 'R' stays inside its character
+// whatever moves, swaps, removals and undo do around it.
+TEST(EditorModel, EditsGbkCharactersWithNoTerminal) {
+    const std::string ba = gbk(u8"丷");  // 81 52
+    struct Step {
+        EditAction action;
+        std::string character;  // for ACTION_INSERT
+        std::string line;       // after the step
+        int32_t cursor;
+    };
+    const Step steps[] = {
+        {ACTION_INSERT, "1", "1", 1},
+        {ACTION_INSERT, ba, "1" + ba, 3},
+        {ACTION_INSERT, "2", "1" + ba + "2", 4},
+        {ACTION_LEFT, "", "1" + ba + "2", 3},
+        {ACTION_LEFT, "", "1" + ba + "2", 1},
+        {ACTION_TRANSPOSE, "", ba + "12", 3},
+        {ACTION_REMOVE_WORD_BEFORE, "", "2", 0},
+        {ACTION_END, "", "2", 1},
+        {ACTION_YANK, "", "2" + ba + "1", 4},
+        {ACTION_UNDO, "", "2", 1},
+        {ACTION_UNDO, "", ba + "12", 3},
+        {ACTION_UNDO, "", "1" + ba + "2", 1},
+        {ACTION_UNDO, "", "", 0},  // the three insertions in a row were one change
+    };
+    char bytes[MAX_LINE];
+    EditedLine edited;
+    startEditedLine(&edited, bytes, MAX_LINE);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(shownBytes(std::string(bytes, static_cast<size_t>(edited.line.length))) +
+                     ", action " + std::to_string(step.action));
+        EXPECT_EQ(editLine(&edited, step.action, step.character.data(), step.character.size()),
+                  EDIT_GOES_ON);
+        EXPECT_EQ(shownBytes(std::string(bytes, static_cast<size_t>(edited.line.length))),
+                  shownBytes(step.line));
+        EXPECT_EQ(edited.cursor, step.cursor);
+        EXPECT_TRUE(edited.changed);
+        EXPECT_FALSE(edited.refused);
+        lineWasShown(&edited);
+    }
+    EXPECT_EQ(editLine(&edited, ACTION_UNDO, nullptr, 0), EDIT_GOES_ON);
+    EXPECT_TRUE(edited.refused);  // nothing left to undo
+    EXPECT_EQ(editLine(&edited, ACTION_ENTER, nullptr, 0), EDIT_LINE_DONE);
 }
 
 TEST(Editor, EditsTheLineWithEachKey) {
@@ -400,8 +456,8 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
         editing.send(c.keys + "\r");
         EXPECT_EQ(editing.result, EDIT_LINE_DONE);
         EXPECT_EQ(editing.line(), c.line);
-        EXPECT_EQ(editing.editor.line.cut, c.cut);
-        EXPECT_EQ(finishLine(&editing.editor.line), c.cut);
+        EXPECT_EQ(editing.edited.line.cut, c.cut);
+        EXPECT_EQ(finishLine(&editing.edited.line), c.cut);
         EXPECT_TRUE(editing.restIsZero());
     }
 }
@@ -462,9 +518,9 @@ TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
         for (size_t i = 0; i < c.keys.size(); i++) {
             SCOPED_TRACE(shownBytes(c.keys[i]));
             editing.send(c.keys[i]);
-            EXPECT_TRUE(editing.editor.drawDue);
+            EXPECT_TRUE(editing.drawDue());
             EXPECT_EQ(shownBytes(editing.draw()), shownBytes(c.screens[i]));
-            EXPECT_FALSE(editing.editor.drawDue);
+            EXPECT_FALSE(editing.drawDue());
         }
     }
 }
@@ -473,12 +529,12 @@ TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
     Editing editing(20);
     editing.send("0123456789abc" + HOME);
     editing.draw();
-    resizeEditor(&editing.editor, 10);
-    EXPECT_TRUE(editing.editor.drawDue);
+    resizeRow(&editing.row, 10);
+    EXPECT_TRUE(editing.drawDue());
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\r012345678\x1b[J\x1b[9D"));
     editing.send("x");
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx01234567\x1b[K\x1b[8D"));
-    resizeEditor(&editing.editor, 30);  // wider: nothing can have wrapped
+    resizeRow(&editing.row, 30);  // wider: nothing can have wrapped
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx0123456789abc\x1b[K\x1b[13D"));
 }
 
@@ -489,7 +545,7 @@ TEST(Editor, AsksForNoDrawingForAKeyThatChangesNothing) {
     for (const std::string& key : {UP, F3, INSERT, std::string("\t"), RIGHT, END, DELETE, CTRL_K}) {
         SCOPED_TRACE(shownBytes(key));
         editing.send(key);
-        EXPECT_FALSE(editing.editor.drawDue);
+        EXPECT_FALSE(editing.drawDue());
     }
 }
 
@@ -498,7 +554,7 @@ TEST(Editor, ShowsALineFromAGbkTerminalInGbk) {
     editing.send(gbk(u8"一加") + "2");
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\r" + gbk(u8"一加") + "2\x1b[K"));
     std::string left;
-    leaveLine(appendTo, &left);
+    leaveRow(appendTo, &left);
     EXPECT_EQ(left, "\r\n");
 }
 

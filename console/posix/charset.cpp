@@ -5,11 +5,13 @@
 #include <locale.h>
 #include <string.h>
 #include <strings.h>
+#include <wchar.h>
 
 namespace {
 
 constexpr char PIVOT_CHARSET[] = "UTF-32LE";  // one character, four bytes, no byte order mark
 constexpr size_t PIVOT_WIDTH = 4;
+constexpr uint32_t CJK_IDEOGRAPH = 0x4e00;  // 一, two columns wherever widths are known
 
 // The names glibc gives the GBK family, and the one it gives C and POSIX.
 constexpr const char* GBK_FAMILY[] = {"GBK", "GB18030", "GB2312", "CP936", "EUC-CN"};
@@ -58,6 +60,22 @@ void convertHeld(Transcoder* transcoder, EmitBytes emit, void* context) {
         emit("?", 1, context);  // no character starts with this byte
         dropHeld(transcoder, 1);
     }
+}
+
+// iconv on one character, from the initial state; false unless all of it
+// converts.
+bool convertOne(iconv_t converter, const char* in, size_t inLength, char* out, size_t* outLength) {
+    iconv(converter, nullptr, nullptr, nullptr, nullptr);
+    char* inPointer = const_cast<char*>(in);
+    size_t inLeft = inLength;
+    char* outPointer = out;
+    size_t outLeft = *outLength;
+    if (iconv(converter, &inPointer, &inLeft, &outPointer, &outLeft) == static_cast<size_t>(-1) ||
+        inLeft != 0) {
+        return false;
+    }
+    *outLength -= outLeft;
+    return true;
 }
 
 }  // namespace
@@ -114,4 +132,40 @@ void finishTranscoding(Transcoder* transcoder, EmitBytes emit, void* context) {
 void closeTranscoder(Transcoder* transcoder) {
     iconv_close(transcoder->decoder);
     iconv_close(transcoder->encoder);
+}
+
+bool decodeCharacter(const Transcoder* transcoder, const char* bytes, size_t length,
+                     uint32_t* codePoint) {
+    unsigned char utf32[PIVOT_WIDTH];
+    size_t outLength = sizeof utf32;
+    if (!convertOne(transcoder->decoder, bytes, length, reinterpret_cast<char*>(utf32), &outLength) ||
+        outLength != PIVOT_WIDTH) {
+        return false;
+    }
+    *codePoint = utf32[0] | utf32[1] << 8 | utf32[2] << 16 | static_cast<uint32_t>(utf32[3]) << 24;
+    return true;
+}
+
+bool encodeCharacter(const Transcoder* transcoder, uint32_t codePoint, char* out, size_t* outLength) {
+    char utf32[PIVOT_WIDTH] = {
+        static_cast<char>(codePoint & 0xff), static_cast<char>(codePoint >> 8 & 0xff),
+        static_cast<char>(codePoint >> 16 & 0xff), static_cast<char>(codePoint >> 24)};
+    return convertOne(transcoder->encoder, utf32, sizeof utf32, out, outLength) && *outLength > 0;
+}
+
+bool openTerminalCharset(TerminalCharset* charset, const char* codeset) {
+    charset->kind = classifyCodeset(codeset);
+    charset->widths = nullptr;
+    if (!openTranscoder(&charset->fromTerminal, codeset, PROGRAM_CHARSET)) return false;
+    if (!openTranscoder(&charset->toTerminal, PROGRAM_CHARSET, codeset)) {
+        closeTranscoder(&charset->fromTerminal);
+        return false;
+    }
+    // The C locale knows the width of no character beyond ASCII, though its
+    // terminal shows UTF-8; C.UTF-8 knows them all.
+    if (wcwidth(static_cast<wchar_t>(CJK_IDEOGRAPH)) != 2) {
+        locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+        if (utf8 != nullptr) charset->widths = utf8;
+    }
+    return true;
 }

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <iconv.h>
+#include <locale.h>
 #include <stddef.h>
+#include <stdint.h>
 
 #include "console/gbk_text.h"
 
@@ -44,3 +46,26 @@ void transcode(Transcoder* transcoder, const char* bytes, size_t length, EmitByt
 void finishTranscoding(Transcoder* transcoder, EmitBytes emit, void* context);
 
 void closeTranscoder(Transcoder* transcoder);
+
+// One whole character of the transcoder's source set as its code point; false
+// unless all the bytes make exactly that one character.
+bool decodeCharacter(const Transcoder* transcoder, const char* bytes, size_t length,
+                     uint32_t* codePoint);
+
+// One code point as a character of the transcoder's target set, in `out` of
+// *outLength bytes; *outLength becomes its length. False when the target set
+// has no such character.
+bool encodeCharacter(const Transcoder* transcoder, uint32_t codePoint, char* out, size_t* outLength);
+
+// A terminal's character set and the ways between it and GBK, as the line
+// editor works with them: keys arrive and the row is shown in the terminal's
+// set, and the line is stored in GBK.
+struct TerminalCharset {
+    Charset kind;             // how keys are measured
+    Transcoder fromTerminal;  // terminal to GBK, by way of UTF-32
+    Transcoder toTerminal;    // GBK to terminal, by way of UTF-32
+    locale_t widths;          // where wcwidth is asked, or 0 for the current locale
+};
+
+// False when iconv cannot convert between `codeset` and GBK.
+bool openTerminalCharset(TerminalCharset* charset, const char* codeset);

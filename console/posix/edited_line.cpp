@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include "console/input_buffer.h"
-#include "console/posix/editor.h"
+#include "console/posix/charset.h"
+#include "console/posix/editor_keys.h"
+#include "console/posix/editor_model.h"
+#include "console/posix/editor_row.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
 
@@ -19,7 +22,7 @@ namespace {
 constexpr int32_t DEFAULT_COLUMNS = 80;  // for a terminal that does not tell its width
 
 bool editorReady;
-EditorCharsets charsets;
+TerminalCharset charset;
 volatile sig_atomic_t resized;
 
 int32_t terminalColumns() {
@@ -45,32 +48,33 @@ Wait waitForKeysOrSignals(int timeoutMs, const sigset_t* waitingMask) {
 
 // A new width, or the program continued in the foreground after Ctrl-Z
 // (whatever the shell wrote meanwhile, the row must show the line again).
-void noticeSignals(LineEditor* editor) {
+void noticeSignals(EditorRow* row) {
     if (resized) {
         resized = 0;
-        resizeEditor(editor, terminalColumns());
+        resizeRow(row, terminalColumns());
     }
-    if (terminalWasResumed()) editor->drawDue = true;
+    if (terminalWasResumed()) row->drawDue = true;
 }
 
-void redrawIfDue(LineEditor* editor) {
-    if (!editor->drawDue) return;
+void redrawIfDue(EditorRow* row, EditedLine* edited) {
+    if (!rowIsDue(row, edited)) return;
     TerminalChunk screen = chunkFor(STDOUT_FILENO);
-    drawLine(editor, collectForTerminal, &screen);
+    drawRow(row, edited, collectForTerminal, &screen);
     flushTerminalChunk(&screen);
 }
 
 // Edits with every key read until one ends the line or the input. The row is
 // drawn only when no key is waiting, so a paste is drawn once.
-EditResult editUntilDone(LineEditor* editor, const sigset_t* waitingMask) {
+EditResult editUntilDone(EditedLine* edited, EditorRow* row, const sigset_t* waitingMask) {
     bool restMayCome = true;  // false once the rest of a key did not come in time
     for (;;) {
         bool moreMayCome = restMayCome && moreInputMayCome();
         EditResult result = EDIT_GOES_ON;
-        consumeInput(editBytes(editor, pendingInput(), pendingInputCount(), moreMayCome, &result));
+        consumeInput(
+            editBytes(edited, &charset, pendingInput(), pendingInputCount(), moreMayCome, &result));
         if (result != EDIT_GOES_ON) return result;
         restMayCome = true;
-        noticeSignals(editor);
+        noticeSignals(row);
         if (pendingInputCount() > 0) {
             // The start of a key: the rest follows at once, or it is a key alone.
             Wait wait = waitForKeysOrSignals(KEY_REST_TIMEOUT_MS, waitingMask);
@@ -80,7 +84,7 @@ EditResult editUntilDone(LineEditor* editor, const sigset_t* waitingMask) {
             continue;
         }
         if (inputHasEnded()) return EDIT_INPUT_ENDED;
-        redrawIfDue(editor);
+        redrawIfDue(row, edited);
         Wait wait = waitForKeysOrSignals(WAIT_FOREVER, waitingMask);
         if (wait == WAIT_READY) readMoreInput();
         // Stopped and continued in the background: the terminal is not ours
@@ -99,7 +103,7 @@ void setResizeHandler(struct sigaction* previous) {
 }  // namespace
 
 bool startLineEditor(const char* codeset) {
-    editorReady = openEditorCharsets(&charsets, codeset);
+    editorReady = openTerminalCharset(&charset, codeset);
     return editorReady;
 }
 
@@ -123,20 +127,22 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     sigdelset(&waitingMask, SIGCONT);
     terminalWasResumed();  // a stop before the line needs no redraw of it
 
-    LineEditor editor;
-    startEditing(&editor, bytes, capacity, terminalColumns(), &charsets);
+    EditedLine edited;
+    startEditedLine(&edited, bytes, capacity);
+    EditorRow row;
+    startRow(&row, terminalColumns(), &charset);
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
-    if (editUntilDone(&editor, &waitingMask) == EDIT_INPUT_ENDED) endInput();
+    if (editUntilDone(&edited, &row, &waitingMask) == EDIT_INPUT_ENDED) endInput();
     TerminalChunk screen = chunkFor(STDOUT_FILENO);
-    if (editor.drawDue) drawLine(&editor, collectForTerminal, &screen);
+    if (rowIsDue(&row, &edited)) drawRow(&row, &edited, collectForTerminal, &screen);
     flushTerminalChunk(&screen);
     // Off before anything else is written: the results, and the wait for R,
     // take no paste brackets.
     endPasteBrackets();
-    leaveLine(collectForTerminal, &screen);
+    leaveRow(collectForTerminal, &screen);
     flushTerminalChunk(&screen);
 
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGWINCH, &previousResize, nullptr);
-    return finishLine(&editor.line);
+    return finishLine(&edited.line);
 }

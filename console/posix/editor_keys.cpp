@@ -1,0 +1,199 @@
+#include "console/posix/editor_keys.h"
+
+#include <stddef.h>
+
+#include "console/gbk_text.h"
+#include "console/posix/keys.h"
+
+namespace {
+
+constexpr size_t MOST_BYTES_PER_CHARACTER = 16;
+
+constexpr unsigned char control(char letter) { return static_cast<unsigned char>(letter - '@'); }
+
+struct ByteKey {
+    unsigned char byte;
+    EditAction action;
+};
+
+// The control keys that act; every other control byte is ignored.
+constexpr ByteKey CONTROL_KEYS[] = {
+    {'\r', ACTION_ENTER},
+    {'\n', ACTION_ENTER},
+    {DEL, ACTION_BACKSPACE},
+    {control('H'), ACTION_BACKSPACE},
+    {control('A'), ACTION_HOME},
+    {control('E'), ACTION_END},
+    {control('B'), ACTION_LEFT},
+    {control('F'), ACTION_RIGHT},
+    {control('U'), ACTION_REMOVE_BEFORE},
+    {control('K'), ACTION_REMOVE_AFTER},
+    {control('W'), ACTION_REMOVE_WORD},
+    {control('Y'), ACTION_YANK},
+    {control('_'), ACTION_UNDO},
+    {control('T'), ACTION_TRANSPOSE},
+    {control('X'), ACTION_CTRL_X},
+    {control('D'), ACTION_DELETE_OR_END_INPUT},
+    {control('L'), ACTION_REDRAW},
+};
+
+// The final byte of an arrow, Home or End, after ESC [ or ESC O.
+constexpr ByteKey CURSOR_KEYS[] = {
+    {'D', ACTION_LEFT},
+    {'C', ACTION_RIGHT},
+    {'H', ACTION_HOME},
+    {'F', ACTION_END},
+};
+
+// Alt with a character, sent as ESC before it: readline's meta keys, in
+// either case.
+constexpr ByteKey ALT_KEYS[] = {
+    {DEL, ACTION_REMOVE_WORD_BEFORE},
+    {control('H'), ACTION_REMOVE_WORD_BEFORE},
+    {'b', ACTION_WORD_LEFT},
+    {'B', ACTION_WORD_LEFT},
+    {'f', ACTION_WORD_RIGHT},
+    {'F', ACTION_WORD_RIGHT},
+    {'d', ACTION_REMOVE_WORD_AFTER},
+    {'D', ACTION_REMOVE_WORD_AFTER},
+};
+
+template <size_t N>
+EditAction actionOf(const ByteKey (&keys)[N], unsigned char byte) {
+    for (const ByteKey& key : keys) {
+        if (key.byte == byte) return key.action;
+    }
+    return ACTION_IGNORED;
+}
+
+// The number of ESC [ n ~: the editing keys of the VT220 keypad, and the
+// brackets a terminal puts around a paste. Insert, PgUp, PgDn and F5-F12 are
+// ignored.
+struct NumberedKey {
+    int32_t number;
+    EditAction action;
+};
+
+constexpr NumberedKey KEYPAD_KEYS[] = {
+    {1, ACTION_HOME},
+    {7, ACTION_HOME},
+    {4, ACTION_END},
+    {8, ACTION_END},
+    {3, ACTION_DELETE},
+    {200, ACTION_PASTE_START},
+    {201, ACTION_PASTE_END},
+};
+
+EditAction keypadAction(int32_t number) {
+    for (const NumberedKey& key : KEYPAD_KEYS) {
+        if (key.number == number) return key.action;
+    }
+    return ACTION_IGNORED;
+}
+
+// Left and Right move by words instead of characters.
+EditAction byWords(EditAction action) {
+    if (action == ACTION_LEFT) return ACTION_WORD_LEFT;
+    if (action == ACTION_RIGHT) return ACTION_WORD_RIGHT;
+    return action;
+}
+
+// A key's modifier parameter is 1 plus a sum of 1 for Shift, 2 for Alt and 4
+// for Ctrl; Left and Right with Ctrl or Alt move by words, as in readline.
+constexpr int32_t MODIFIER_ALT = 2;
+constexpr int32_t MODIFIER_CTRL = 4;
+
+bool movesByWords(int32_t modifier) {
+    return modifier > 1 && ((modifier - 1) & (MODIFIER_ALT | MODIFIER_CTRL)) != 0;
+}
+
+// ESC [ parameters final, parameters being digits and ';'. The second
+// parameter is the modifier, as in ESC [ 1 ; 5 D for Ctrl-Left.
+EditAction controlSequenceAction(const unsigned char* bytes, int32_t length) {
+    int32_t numbers[2] = {0, 0};
+    int32_t given = 0;  // how many numbers were started
+    int32_t index = 0;
+    for (int32_t i = 2; i < length - 1; i++) {
+        if (bytes[i] == ';') {
+            if (index == 1) return ACTION_IGNORED;  // more parameters than any key here has
+            index = 1;
+        } else if (inRange(bytes[i], '0', '9')) {
+            if (numbers[index] < 1000) numbers[index] = numbers[index] * 10 + (bytes[i] - '0');
+            if (given <= index) given = index + 1;
+        } else {
+            return ACTION_IGNORED;
+        }
+    }
+    unsigned char final = bytes[length - 1];
+    if (final == '~') return keypadAction(numbers[0]);
+    if (given > 0 && numbers[0] != 1) return ACTION_IGNORED;
+    EditAction action = actionOf(CURSOR_KEYS, final);
+    return movesByWords(numbers[1]) ? byWords(action) : action;
+}
+
+EditAction escapeAction(const unsigned char* bytes, int32_t length) {
+    if (length == 1) return ACTION_IGNORED;  // a lone Esc
+    if (length == 2) return actionOf(ALT_KEYS, bytes[1]);
+    if (bytes[1] == '[') return controlSequenceAction(bytes, length);
+    if (bytes[1] == 'O' && length == 3) return actionOf(CURSOR_KEYS, bytes[2]);
+    // Alt with an arrow, sent as ESC before the arrow's own sequence.
+    if (bytes[1] == ESC && length > 3 && bytes[2] == '[') {
+        EditAction action = controlSequenceAction(bytes + 1, length - 1);
+        return action == ACTION_LEFT || action == ACTION_RIGHT ? byWords(action) : ACTION_IGNORED;
+    }
+    return ACTION_IGNORED;  // function keys, Alt with a key, the Linux console's F1-F5
+}
+
+EditAction keyAction(const unsigned char* key, int32_t length) {
+    if (key[0] == ESC) return escapeAction(key, length);
+    if (length == 1 && (key[0] < 0x20 || key[0] == DEL)) return actionOf(CONTROL_KEYS, key[0]);
+    return ACTION_INSERT;
+}
+
+bool isControlCharacter(uint32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
+}
+
+// A printable character of the terminal's set goes in as its GBK bytes, or
+// as '?' where GBK has none; bytes that are no character, and a control
+// character, do nothing.
+EditAction typedCharacter(const TerminalCharset* charset, const unsigned char* key, int32_t length,
+                          char* character, size_t* characterLength) {
+    uint32_t codePoint = 0;
+    if (!decodeCharacter(&charset->fromTerminal, reinterpret_cast<const char*>(key),
+                         static_cast<size_t>(length), &codePoint) ||
+        isControlCharacter(codePoint)) {
+        return ACTION_IGNORED;
+    }
+    if (!encodeCharacter(&charset->fromTerminal, codePoint, character, characterLength)) {
+        character[0] = '?';
+        *characterLength = 1;
+    }
+    return ACTION_INSERT;
+}
+
+EditResult editKey(EditedLine* edited, const TerminalCharset* charset, const unsigned char* key,
+                   int32_t length) {
+    char character[MOST_BYTES_PER_CHARACTER];
+    size_t characterLength = sizeof character;
+    EditAction action = keyAction(key, length);
+    if (action == ACTION_INSERT) {
+        action = typedCharacter(charset, key, length, character, &characterLength);
+    }
+    return editLine(edited, action, character, characterLength);
+}
+
+}  // namespace
+
+int32_t editBytes(EditedLine* edited, const TerminalCharset* charset, const unsigned char* bytes,
+                  int32_t available, bool moreMayCome, EditResult* result) {
+    *result = EDIT_GOES_ON;
+    int32_t consumed = 0;
+    while (consumed < available && *result == EDIT_GOES_ON) {
+        int32_t length = measureKey(bytes + consumed, available - consumed, charset->kind, moreMayCome);
+        if (length == 0) break;
+        *result = editKey(edited, charset, bytes + consumed, length);
+        consumed += length;
+    }
+    return consumed;
+}

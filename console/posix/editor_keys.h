@@ -1,0 +1,57 @@
+// Internal to the POSIX console layer.
+// The line editor's keys: the bytes a terminal sends, cut into whole keys
+// (console/posix/keys.h), each turned into what it does to the line
+// (editor_model.h), a typed character converted into GBK on the way.
+//
+// Keys (a word is a run of ASCII letters and digits and GBK characters of two
+// bytes):
+//   printable character   inserted at the cursor, if its GBK bytes fit
+//   Left, Right, ^B, ^F   one character left or right
+//   Alt-b, Alt-f          one word left or right; also Left and Right with
+//                         Ctrl or Alt, and Alt with an arrow (ESC ESC [ D)
+//   Home, End, ^A, ^E     start or end of the line
+//   DEL, ^H / Delete      remove the character before / under the cursor
+//   ^D                    on an empty line: end of input; else as Delete
+//   ^U / ^K               remove everything before / after the cursor
+//   ^W                    remove the word before the cursor (back to a space)
+//   Alt-DEL, Alt-^H       remove the word before the cursor
+//   Alt-d                 remove the word after the cursor
+//   ^Y                    put back what the last removals above took
+//   ^_, ^X ^U             undo the last change
+//   ^T                    swap the characters around the cursor (the last two
+//                         at the end of the line)
+//   CR, LF                end the line
+//   ^L                    redraw
+//   a bracketed paste     its text inserted; a newline in it ends the line,
+//                         and the rest of the paste is dropped
+//   anything else         ignored: every other control byte, every other
+//                         escape sequence, a lone Esc, ^X with any key but ^U
+//
+// The sequences behind the keys above, as terminals send them:
+//   ESC [ D, ESC [ C, ESC O D, ESC O C     Left, Right
+//   ESC [ H, ESC [ F, ESC O H, ESC O F     Home, End
+//   ESC [ 1 ~, ESC [ 7 ~ / ESC [ 4 ~, ESC [ 8 ~
+//                                          Home / End of the VT220 keypad
+//   ESC [ 3 ~                              Delete
+//   ESC [ 1 ; m D, ESC [ 1 ; m C           Left, Right with modifiers m
+//                                          (1 + 1 Shift + 2 Alt + 4 Ctrl)
+//   ESC [ 2 0 0 ~ ... ESC [ 2 0 1 ~        a bracketed paste
+//   ESC ESC [ D, ESC ESC [ C               Alt with Left, Right
+//   ESC b, ESC f, ESC d                    Alt-b, Alt-f, Alt-d (either case)
+//   ESC DEL, ESC ^H                        Alt-DEL, Alt-^H
+#pragma once
+
+#include <stdint.h>
+
+#include "console/posix/charset.h"
+#include "console/posix/editor_model.h"
+
+// Edits `edited` with every whole key at the start of `bytes`, keys and
+// characters in the terminal's `charset`, and returns how many bytes it took.
+// Stops after a key that ends the line or the input (and says which in
+// *result), and before a key whose rest has not come yet while moreMayCome;
+// so the bytes after Enter are left for whoever reads next. A newline inside
+// a bracketed paste ends the line only once the paste has ended, its rest
+// taken and dropped.
+int32_t editBytes(EditedLine* edited, const TerminalCharset* charset, const unsigned char* bytes,
+                  int32_t available, bool moreMayCome, EditResult* result);

@@ -1,0 +1,360 @@
+#include "console/posix/editor_model.h"
+
+#include <string.h>
+
+#include "console/gbk_text.h"
+
+namespace {
+
+// The line and the kill buffer hold only GBK as the editor stores it: one
+// byte, or a lead byte from 0x81 and a trail byte.
+int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset) {
+    unsigned char lead = static_cast<unsigned char>(bytes[offset]);
+    return isGbkLead(lead) && offset + 1 < length ? 2 : 1;
+}
+
+// A trail byte can look like a lead byte or like ASCII, so characters are
+// found by walking from the start.
+int32_t previousCharacter(const LineStore* line, int32_t offset) {
+    int32_t start = 0;
+    for (int32_t next = 0; next < offset; next += characterLengthAt(line, next)) start = next;
+    return start;
+}
+
+// The bytes at and after `offset` changed.
+void changedFrom(EditedLine* edited, int32_t offset) {
+    if (edited->changedFrom > offset) edited->changedFrom = offset;
+    edited->changed = true;
+}
+
+void refuse(EditedLine* edited) {
+    edited->refused = true;
+    edited->changed = true;
+}
+
+// Keeps the line as it is now, for undo; once the ring is full the oldest
+// copy makes room.
+void rememberForUndo(EditedLine* edited) {
+    UndoStep* step = &edited->undo[edited->undoNext];
+    memcpy(step->bytes, edited->line.bytes, static_cast<size_t>(edited->line.length));
+    step->length = edited->line.length;
+    step->cursor = edited->cursor;
+    edited->undoNext = (edited->undoNext + 1) % UNDO_DEPTH;
+    if (edited->undoCount < UNDO_DEPTH) edited->undoCount++;
+}
+
+// Every key but an insertion right after another one is a change of its own.
+void rememberChange(EditedLine* edited, PreviousKey key) {
+    if (key != PREVIOUS_INSERT || edited->previous != PREVIOUS_INSERT) rememberForUndo(edited);
+}
+
+// The copy was of a line no longer than this buffer holds, so it always fits.
+void undoLastChange(EditedLine* edited) {
+    if (edited->undoCount == 0) {
+        refuse(edited);
+        return;
+    }
+    edited->undoNext = (edited->undoNext + UNDO_DEPTH - 1) % UNDO_DEPTH;
+    edited->undoCount--;
+    const UndoStep* step = &edited->undo[edited->undoNext];
+    LineStore* line = &edited->line;
+    memset(line->bytes, 0, static_cast<size_t>(line->length));
+    memcpy(line->bytes, step->bytes, static_cast<size_t>(step->length));
+    line->length = step->length;
+    line->cut = false;
+    edited->cursor = step->cursor;
+    changedFrom(edited, 0);
+}
+
+// Puts a whole GBK character in at the cursor; false, and the line marked
+// cut, when it does not fit.
+bool insertCharacter(EditedLine* edited, const char* character, size_t length) {
+    LineStore* line = &edited->line;
+    if (!fitsInLine(line, length)) {
+        line->cut = true;
+        refuse(edited);
+        return false;
+    }
+    char* at = line->bytes + edited->cursor;
+    memmove(at + length, at, static_cast<size_t>(line->length - edited->cursor));
+    memcpy(at, character, length);
+    changedFrom(edited, edited->cursor);
+    line->length += static_cast<int32_t>(length);
+    edited->cursor += static_cast<int32_t>(length);
+    return true;
+}
+
+// A typed character is a change of its own unless it follows another one.
+bool insertTyped(EditedLine* edited, const char* character, size_t length) {
+    if (fitsInLine(&edited->line, length)) rememberChange(edited, PREVIOUS_INSERT);
+    return insertCharacter(edited, character, length);
+}
+
+// A removal of something clears the cut: the user now edits the line the row
+// shows, and that is the line computed.
+void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
+    if (from >= to) return;
+    rememberChange(edited, PREVIOUS_OTHER);
+    LineStore* line = &edited->line;
+    memmove(line->bytes + from, line->bytes + to, static_cast<size_t>(line->length - to));
+    // Every byte of the buffer is scanned, not only those before the zero
+    // byte: what was removed must not stay behind it.
+    memset(line->bytes + line->length - (to - from), 0, static_cast<size_t>(to - from));
+    line->length -= to - from;
+    line->cut = false;
+    edited->cursor = from;
+    changedFrom(edited, from);
+}
+
+// Removes from..to into the kill buffer; returns whether the removals run on
+// from here. Removals in a row gather there, each before or after the others
+// as it lay in the line. A run begins with a removal of something, which
+// empties the buffer first, and all of it comes out of one line: together
+// they always fit. A removal of nothing changes nothing, and begins no run.
+bool killBytes(EditedLine* edited, int32_t from, int32_t to, bool beforeTheOthers) {
+    if (from >= to) return edited->previous == PREVIOUS_KILL;
+    int32_t length = to - from;
+    if (edited->previous != PREVIOUS_KILL) edited->killedLength = 0;
+    int32_t room = MAX_LINE - 1 - edited->killedLength;
+    if (length > room) length = room;
+    char* killed = edited->killed;
+    if (beforeTheOthers) {
+        memmove(killed + length, killed, static_cast<size_t>(edited->killedLength));
+        memcpy(killed, edited->line.bytes + from, static_cast<size_t>(length));
+    } else {
+        memcpy(killed + edited->killedLength, edited->line.bytes + from, static_cast<size_t>(length));
+    }
+    edited->killedLength += length;
+    removeBytes(edited, from, to);
+    return true;
+}
+
+// The removals that Ctrl-Y puts back.
+PreviousKey keyAfterKill(bool killing) { return killing ? PREVIOUS_KILL : PREVIOUS_OTHER; }
+
+// The GBK characters of the kill buffer, as many as fit, in one change; the
+// first that does not fit is refused and cuts the line, as typing it would.
+void yank(EditedLine* edited) {
+    if (edited->killedLength == 0) return;
+    rememberChange(edited, PREVIOUS_OTHER);
+    for (int32_t offset = 0; offset < edited->killedLength;) {
+        int32_t length = characterLengthIn(edited->killed, edited->killedLength, offset);
+        if (!insertCharacter(edited, edited->killed + offset, static_cast<size_t>(length))) return;
+        offset += length;
+    }
+}
+
+void moveCursor(EditedLine* edited, int32_t offset) {
+    if (offset == edited->cursor) return;
+    edited->cursor = offset;
+    edited->changed = true;
+}
+
+int32_t nextCharacterAfter(const EditedLine* edited, int32_t offset) {
+    const LineStore* line = &edited->line;
+    return offset < line->length ? offset + characterLengthAt(line, offset) : offset;
+}
+
+int32_t nextCharacter(const EditedLine* edited) { return nextCharacterAfter(edited, edited->cursor); }
+
+// Swaps the character before the cursor with the one under it and moves past
+// both; at the end of the line, swaps the last two.
+void transposeCharacters(EditedLine* edited) {
+    LineStore* line = &edited->line;
+    int32_t right = edited->cursor < line->length ? edited->cursor
+                                                  : previousCharacter(line, line->length);
+    if (edited->cursor == 0 || right == 0) {
+        refuse(edited);
+        return;
+    }
+    rememberChange(edited, PREVIOUS_OTHER);
+    int32_t left = previousCharacter(line, right);
+    int32_t end = nextCharacterAfter(edited, right);
+    int32_t leftLength = right - left;
+    int32_t rightLength = end - right;
+    char bytes[4];  // two characters of at most two bytes
+    memcpy(bytes, line->bytes + right, static_cast<size_t>(rightLength));
+    memcpy(bytes + rightLength, line->bytes + left, static_cast<size_t>(leftLength));
+    memcpy(line->bytes + left, bytes, static_cast<size_t>(end - left));
+    edited->cursor = end;
+    changedFrom(edited, left);
+}
+
+bool isSpaceBefore(const EditedLine* edited, int32_t offset) {
+    int32_t previous = previousCharacter(&edited->line, offset);
+    return edited->line.bytes[previous] == ' ' && characterLengthAt(&edited->line, previous) == 1;
+}
+
+// Back over the spaces before the cursor, then back to the next space.
+int32_t wordStart(const EditedLine* edited) {
+    int32_t offset = edited->cursor;
+    while (offset > 0 && isSpaceBefore(edited, offset)) offset = previousCharacter(&edited->line, offset);
+    while (offset > 0 && !isSpaceBefore(edited, offset)) offset = previousCharacter(&edited->line, offset);
+    return offset;
+}
+
+// A word is a run of ASCII letters and digits and of Chinese characters (any
+// GBK character of two bytes).
+bool isWordCharacterAt(const EditedLine* edited, int32_t offset) {
+    unsigned char byte = static_cast<unsigned char>(edited->line.bytes[offset]);
+    return characterLengthAt(&edited->line, offset) == 2 || inRange(byte, '0', '9') ||
+           inRange(byte, 'a', 'z') || inRange(byte, 'A', 'Z');
+}
+
+// Forward over what is no word, then to the end of the word.
+int32_t nextWordEnd(const EditedLine* edited) {
+    int32_t offset = edited->cursor;
+    int32_t length = edited->line.length;
+    while (offset < length && !isWordCharacterAt(edited, offset)) offset = nextCharacterAfter(edited, offset);
+    while (offset < length && isWordCharacterAt(edited, offset)) offset = nextCharacterAfter(edited, offset);
+    return offset;
+}
+
+// Back over what is no word, then to the start of the word.
+int32_t previousWordStart(const EditedLine* edited) {
+    const LineStore* line = &edited->line;
+    int32_t offset = edited->cursor;
+    while (offset > 0 && !isWordCharacterAt(edited, previousCharacter(line, offset))) {
+        offset = previousCharacter(line, offset);
+    }
+    while (offset > 0 && isWordCharacterAt(edited, previousCharacter(line, offset))) {
+        offset = previousCharacter(line, offset);
+    }
+    return offset;
+}
+
+// Inside a bracketed paste the text goes in and nothing else acts: a newline
+// ends the line, and what the paste holds after it is dropped, so that none of
+// it can end the wait for R.
+EditResult pasteAction(EditedLine* edited, EditAction action, const char* character, size_t length) {
+    if (action == ACTION_PASTE_END) {
+        bool lineDone = edited->paste == PASTE_DROPPING;
+        edited->paste = PASTE_NONE;
+        edited->previous = PREVIOUS_OTHER;  // what is typed next is a change of its own
+        return lineDone ? EDIT_LINE_DONE : EDIT_GOES_ON;
+    }
+    if (edited->paste == PASTE_DROPPING) return EDIT_GOES_ON;
+    if (action == ACTION_ENTER) {
+        edited->paste = PASTE_DROPPING;
+    } else if (action == ACTION_INSERT && insertTyped(edited, character, length)) {
+        edited->previous = PREVIOUS_INSERT;
+    }
+    return EDIT_GOES_ON;
+}
+
+// What an action does to the line; *keyWas says how the next key should see it.
+EditResult applyAction(EditedLine* edited, EditAction action, const char* character, size_t length,
+                       PreviousKey* keyWas) {
+    LineStore* line = &edited->line;
+    switch (action) {
+        case ACTION_INSERT:
+            if (insertTyped(edited, character, length)) *keyWas = PREVIOUS_INSERT;
+            break;
+        case ACTION_LEFT:
+            moveCursor(edited, previousCharacter(line, edited->cursor));
+            break;
+        case ACTION_RIGHT:
+            moveCursor(edited, nextCharacter(edited));
+            break;
+        case ACTION_WORD_LEFT:
+            moveCursor(edited, previousWordStart(edited));
+            break;
+        case ACTION_WORD_RIGHT:
+            moveCursor(edited, nextWordEnd(edited));
+            break;
+        case ACTION_HOME:
+            moveCursor(edited, 0);
+            break;
+        case ACTION_END:
+            moveCursor(edited, line->length);
+            break;
+        case ACTION_BACKSPACE:
+            removeBytes(edited, previousCharacter(line, edited->cursor), edited->cursor);
+            break;
+        case ACTION_DELETE_OR_END_INPUT:
+            if (line->length == 0) return EDIT_INPUT_ENDED;
+            removeBytes(edited, edited->cursor, nextCharacter(edited));
+            break;
+        case ACTION_DELETE:
+            removeBytes(edited, edited->cursor, nextCharacter(edited));
+            break;
+        case ACTION_REMOVE_BEFORE:
+            *keyWas = keyAfterKill(killBytes(edited, 0, edited->cursor, true));
+            break;
+        case ACTION_REMOVE_AFTER:
+            *keyWas = keyAfterKill(killBytes(edited, edited->cursor, line->length, false));
+            break;
+        case ACTION_REMOVE_WORD:
+            *keyWas = keyAfterKill(killBytes(edited, wordStart(edited), edited->cursor, true));
+            break;
+        case ACTION_REMOVE_WORD_BEFORE:
+            *keyWas = keyAfterKill(killBytes(edited, previousWordStart(edited), edited->cursor, true));
+            break;
+        case ACTION_REMOVE_WORD_AFTER:
+            *keyWas = keyAfterKill(killBytes(edited, edited->cursor, nextWordEnd(edited), false));
+            break;
+        case ACTION_YANK:
+            yank(edited);
+            break;
+        case ACTION_UNDO:
+            undoLastChange(edited);
+            break;
+        case ACTION_TRANSPOSE:
+            transposeCharacters(edited);
+            break;
+        case ACTION_CTRL_X:
+            *keyWas = PREVIOUS_CTRL_X;
+            break;
+        case ACTION_ENTER:
+            return EDIT_LINE_DONE;
+        case ACTION_REDRAW:
+            edited->changed = true;
+            break;
+        case ACTION_PASTE_START:
+            edited->paste = PASTE_INSERTING;
+            break;
+        case ACTION_PASTE_END:
+        case ACTION_IGNORED:
+            break;
+    }
+    return EDIT_GOES_ON;
+}
+
+}  // namespace
+
+int32_t characterLengthAt(const LineStore* line, int32_t offset) {
+    return characterLengthIn(line->bytes, line->length, offset);
+}
+
+void startEditedLine(EditedLine* edited, char* bytes, int32_t capacity) {
+    if (capacity > MAX_LINE) capacity = MAX_LINE;
+    memset(bytes, 0, static_cast<size_t>(capacity));
+    edited->line = startLine(bytes, capacity);
+    edited->cursor = 0;
+    edited->killedLength = 0;
+    edited->previous = PREVIOUS_OTHER;
+    edited->paste = PASTE_NONE;
+    edited->undoCount = 0;
+    edited->undoNext = 0;
+    lineWasShown(edited);
+}
+
+EditResult editLine(EditedLine* edited, EditAction action, const char* character, size_t length) {
+    if (edited->paste != PASTE_NONE) return pasteAction(edited, action, character, length);
+    PreviousKey keyWas = PREVIOUS_OTHER;
+    EditResult result = EDIT_GOES_ON;
+    if (edited->previous == PREVIOUS_CTRL_X) {
+        // ^X begins two-key commands, of which the editor knows ^X ^U alone.
+        if (action == ACTION_REMOVE_BEFORE) undoLastChange(edited);
+    } else {
+        result = applyAction(edited, action, character, length, &keyWas);
+    }
+    edited->previous = keyWas;
+    return result;
+}
+
+void lineWasShown(EditedLine* edited) {
+    edited->changed = false;
+    edited->changedFrom = MAX_LINE;
+    edited->refused = false;
+}

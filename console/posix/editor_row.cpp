@@ -1,0 +1,156 @@
+#include "console/posix/editor_row.h"
+
+#include <locale.h>
+#include <stdio.h>
+#include <string.h>
+#include <wchar.h>
+
+namespace {
+
+constexpr size_t MOST_BYTES_PER_CHARACTER = 16;
+
+// Columns a character takes, or -1 for one this locale cannot print.
+int columnsOf(const TerminalCharset* charset, uint32_t codePoint) {
+    locale_t previous = charset->widths != nullptr ? uselocale(charset->widths) : nullptr;
+    int width = wcwidth(static_cast<wchar_t>(codePoint));
+    if (previous != nullptr) uselocale(previous);
+    return width;
+}
+
+// One character of the line as the terminal shows it.
+struct Glyph {
+    char bytes[MOST_BYTES_PER_CHARACTER];
+    size_t length;
+    int32_t width;
+};
+
+// One GBK character as the terminal shows it; one the terminal's set lacks
+// is shown as '?', one column wide.
+Glyph glyphOf(const TerminalCharset* charset, const char* character, size_t length) {
+    Glyph glyph;
+    unsigned char byte = static_cast<unsigned char>(character[0]);
+    // Printable ASCII is itself, one column, in UTF-8 and in GBK: most lines
+    // are drawn without iconv.
+    if (byte >= 0x20 && byte < DEL && charset->kind != CHARSET_OTHER) {
+        glyph.bytes[0] = static_cast<char>(byte);
+        glyph.length = 1;
+        glyph.width = 1;
+        return glyph;
+    }
+    glyph.length = sizeof glyph.bytes;
+    uint32_t codePoint = 0;
+    int width = -1;
+    if (decodeCharacter(&charset->toTerminal, character, length, &codePoint) &&
+        encodeCharacter(&charset->toTerminal, codePoint, glyph.bytes, &glyph.length)) {
+        width = columnsOf(charset, codePoint);
+    }
+    if (width < 0) {
+        glyph.bytes[0] = '?';
+        glyph.length = 1;
+        width = 1;
+    }
+    glyph.width = width;
+    return glyph;
+}
+
+Glyph glyphAt(const EditorRow* row, const LineStore* line, int32_t offset) {
+    return glyphOf(row->charset, line->bytes + offset,
+                   static_cast<size_t>(characterLengthAt(line, offset)));
+}
+
+// The line changed from edited->changedFrom on: the widths from there are
+// measured again, and the first character shown must still start a character.
+void followChanges(EditorRow* row, const EditedLine* edited) {
+    const LineStore* line = &edited->line;
+    for (int32_t offset = edited->changedFrom; offset < line->length;
+         offset += characterLengthAt(line, offset)) {
+        row->widths[offset] = static_cast<unsigned char>(glyphAt(row, line, offset).width);
+    }
+    if (row->firstShown > edited->changedFrom) row->firstShown = edited->changedFrom;
+}
+
+int32_t widthBetween(const EditorRow* row, const LineStore* line, int32_t from, int32_t to) {
+    int32_t width = 0;
+    for (int32_t offset = from; offset < to; offset += characterLengthAt(line, offset)) {
+        width += row->widths[offset];
+    }
+    return width;
+}
+
+// Text fills at most all columns but the last, which the cursor needs at the
+// end of the line.
+int32_t textColumns(const EditorRow* row) { return row->columns > 2 ? row->columns - 1 : 1; }
+
+// The first character from which `column` is reached.
+int32_t characterAtColumn(const EditorRow* row, const LineStore* line, int32_t column) {
+    int32_t offset = 0;
+    for (int32_t width = 0; offset < line->length && width < column;
+         offset += characterLengthAt(line, offset)) {
+        width += row->widths[offset];
+    }
+    return offset;
+}
+
+// Scrolls the row sideways just far enough for the cursor to be seen, and
+// back to the start whenever the whole line fits.
+void keepCursorShown(EditorRow* row, const EditedLine* edited) {
+    const LineStore* line = &edited->line;
+    int32_t room = textColumns(row);
+    int32_t cursorColumn = widthBetween(row, line, 0, edited->cursor);
+    if (cursorColumn + widthBetween(row, line, edited->cursor, line->length) <= room) {
+        row->firstShown = 0;
+    } else if (edited->cursor < row->firstShown) {
+        row->firstShown = edited->cursor;
+    } else if (cursorColumn - widthBetween(row, line, 0, row->firstShown) > room) {
+        row->firstShown = characterAtColumn(row, line, cursorColumn - room);
+    }
+}
+
+void emitText(EmitBytes emit, void* context, const char* text) { emit(text, strlen(text), context); }
+
+}  // namespace
+
+void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset) {
+    row->charset = charset;
+    row->columns = columns;
+    row->firstShown = 0;
+    row->drawDue = false;
+    row->clearBelowDue = false;
+}
+
+bool rowIsDue(const EditorRow* row, const EditedLine* edited) { return row->drawDue || edited->changed; }
+
+void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
+    const LineStore* line = &edited->line;
+    followChanges(row, edited);
+    keepCursorShown(row, edited);
+    int32_t room = textColumns(row);
+    emitText(emit, context, "\r");
+    int32_t drawn = 0;
+    for (int32_t offset = row->firstShown; offset < line->length;
+         offset += characterLengthAt(line, offset)) {
+        Glyph glyph = glyphAt(row, line, offset);
+        if (drawn + glyph.width > room) break;
+        emit(glyph.bytes, glyph.length, context);
+        drawn += glyph.width;
+    }
+    emitText(emit, context, row->clearBelowDue ? "\x1b[J" : "\x1b[K");
+    row->clearBelowDue = false;
+    int32_t back = drawn - widthBetween(row, line, row->firstShown, edited->cursor);
+    if (back > 0) {
+        char move[16];
+        snprintf(move, sizeof move, "\x1b[%dD", static_cast<int>(back));
+        emitText(emit, context, move);
+    }
+    if (edited->refused) emitText(emit, context, "\a");
+    lineWasShown(edited);
+    row->drawDue = false;
+}
+
+void resizeRow(EditorRow* row, int32_t columns) {
+    if (columns < row->columns) row->clearBelowDue = true;
+    row->columns = columns;
+    row->drawDue = true;
+}
+
+void leaveRow(EmitBytes emit, void* context) { emitText(emit, context, "\r\n"); }
