@@ -22,8 +22,8 @@ namespace {
 
 constexpr Charset CHARSETS[] = {CHARSET_GBK, CHARSET_UTF8, CHARSET_OTHER};
 
-Transcoder toTerminal;
-Transcoder fromTerminal;
+Converter toTerminal;
+Converter fromTerminal;
 TerminalCharset utf8Editing;
 TerminalCharset gbkEditing;
 iconv_t gbkChecker;
@@ -48,10 +48,11 @@ void checkKeys(const uint8_t* data, int32_t size) {
     }
 }
 
-void checkConversion(Transcoder* transcoder, const uint8_t* data, size_t size) {
+void checkConversion(const Converter* converter, const uint8_t* data, size_t size) {
     Counted out = {0};
-    transcode(transcoder, reinterpret_cast<const char*>(data), size, count, &out);
-    finishTranscoding(transcoder, count, &out);
+    Transcoder transcoder = transcoderThrough(converter);
+    transcode(&transcoder, reinterpret_cast<const char*>(data), size, count, &out);
+    finishTranscoding(&transcoder, count, &out);
     if (out.bytes > 4 * size + 16) abort();
 }
 
@@ -133,10 +134,11 @@ void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t s
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!openTranscoder(&toTerminal, PROGRAM_CHARSET, "UTF-8")) abort();
-    if (!openTranscoder(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
-    if (!openTerminalCharset(&utf8Editing, "UTF-8")) abort();
-    if (!openTerminalCharset(&gbkEditing, "GBK")) abort();
+    if (!openConverter(&toTerminal, PROGRAM_CHARSET, "UTF-8")) abort();
+    if (!openConverter(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
+    openTerminalCharset(&utf8Editing, "UTF-8");
+    openTerminalCharset(&gbkEditing, "GBK");
+    if (!utf8Editing.converts || !gbkEditing.converts) abort();
     gbkChecker = iconv_open("UTF-8", PROGRAM_CHARSET);
     if (gbkChecker == reinterpret_cast<iconv_t>(-1)) abort();
     return 0;

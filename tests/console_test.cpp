@@ -125,14 +125,15 @@ void append(const char* bytes, size_t length, void* context) {
 
 // Converts the pieces one call each, then ends the stream.
 std::string convertPieces(const char* from, const char* to, const std::vector<std::string>& pieces) {
-    Transcoder transcoder;
-    EXPECT_TRUE(openTranscoder(&transcoder, from, to));
+    Converter converter;
+    EXPECT_TRUE(openConverter(&converter, from, to));
+    Transcoder transcoder = transcoderThrough(&converter);
     std::string out;
     for (const std::string& piece : pieces) {
         transcode(&transcoder, piece.data(), piece.size(), append, &out);
     }
     finishTranscoding(&transcoder, append, &out);
-    closeTranscoder(&transcoder);
+    closeConverter(&converter);
     return out;
 }
 

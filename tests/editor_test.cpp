@@ -44,9 +44,10 @@ const std::string PAUSE = "";
 
 const TerminalCharset* charsetFor(const char* codeset) {
     static TerminalCharset utf8, gbkTerminal;
-    static bool utf8Open = openTerminalCharset(&utf8, "UTF-8");
-    static bool gbkOpen = openTerminalCharset(&gbkTerminal, "GBK");
-    EXPECT_TRUE(utf8Open && gbkOpen) << "iconv cannot convert between UTF-8, GBK and UTF-32";
+    if (!utf8.converts) openTerminalCharset(&utf8, "UTF-8");
+    if (!gbkTerminal.converts) openTerminalCharset(&gbkTerminal, "GBK");
+    EXPECT_TRUE(utf8.converts && gbkTerminal.converts)
+        << "iconv cannot convert between UTF-8, GBK and UTF-32";
     return strcmp(codeset, "GBK") == 0 ? &gbkTerminal : &utf8;
 }
 

@@ -4,7 +4,7 @@
 
 #include "console/console.h"
 #include "console/line_store.h"
-#include "console/posix/charset.h"
+#include "console/posix/terminal_record.h"
 #include "console/posix/typed_text.h"
 
 namespace {
@@ -22,7 +22,8 @@ void storeTypedText(LineStore* line, const char* text) {
 bool readConsoleArguments(char** argv, int first, int end, int skipped, char* bytes,
                           int32_t capacity) {
     if (capacity <= 0) return false;
-    startTypedText(setLocaleFromEnvironment());
+    recordCharset();
+    startTypedText();
     LineStore line = startLine(bytes, capacity);
     bool joined = false;
     for (int i = first; i < end; i++) {

@@ -5,13 +5,11 @@
 #include <locale.h>
 #include <string.h>
 #include <strings.h>
-#include <wchar.h>
 
 namespace {
 
 constexpr char PIVOT_CHARSET[] = "UTF-32LE";  // one character, four bytes, no byte order mark
 constexpr size_t PIVOT_WIDTH = 4;
-constexpr uint32_t CJK_IDEOGRAPH = 0x4e00;  // 一, two columns wherever widths are known
 
 // The names glibc gives the GBK family, and the one it gives C and POSIX.
 constexpr const char* GBK_FAMILY[] = {"GBK", "GB18030", "GB2312", "CP936", "EUC-CN"};
@@ -26,7 +24,7 @@ void emitEncoded(Transcoder* transcoder, char* character, EmitBytes emit, void* 
     size_t inLeft = PIVOT_WIDTH;
     char* out = encoded;
     size_t outLeft = sizeof encoded;
-    if (iconv(transcoder->encoder, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
+    if (iconv(transcoder->converter->encoder, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) {
         emit("?", 1, context);  // the target has no such character
         return;
     }
@@ -47,7 +45,7 @@ void convertHeld(Transcoder* transcoder, EmitBytes emit, void* context) {
         size_t inLeft = transcoder->heldLength;
         char* out = character;
         size_t outLeft = sizeof character;
-        size_t converted = iconv(transcoder->decoder, &in, &inLeft, &out, &outLeft);
+        size_t converted = iconv(transcoder->converter->decoder, &in, &inLeft, &out, &outLeft);
         int error = converted == static_cast<size_t>(-1) ? errno : 0;
         size_t consumed = transcoder->heldLength - inLeft;
         if (outLeft == 0) emitEncoded(transcoder, character, emit, context);
@@ -97,14 +95,18 @@ Charset classifyCodeset(const char* codeset) {
     return CHARSET_OTHER;
 }
 
-bool openTranscoder(Transcoder* transcoder, const char* from, const char* to) {
-    transcoder->heldLength = 0;
-    transcoder->decoder = iconv_open(PIVOT_CHARSET, from);
-    transcoder->encoder = iconv_open(to, PIVOT_CHARSET);
-    if (isConverter(transcoder->decoder) && isConverter(transcoder->encoder)) return true;
-    if (isConverter(transcoder->decoder)) iconv_close(transcoder->decoder);
-    if (isConverter(transcoder->encoder)) iconv_close(transcoder->encoder);
+bool openConverter(Converter* converter, const char* from, const char* to) {
+    converter->decoder = iconv_open(PIVOT_CHARSET, from);
+    converter->encoder = iconv_open(to, PIVOT_CHARSET);
+    if (isConverter(converter->decoder) && isConverter(converter->encoder)) return true;
+    if (isConverter(converter->decoder)) iconv_close(converter->decoder);
+    if (isConverter(converter->encoder)) iconv_close(converter->encoder);
     return false;
+}
+
+void closeConverter(Converter* converter) {
+    iconv_close(converter->decoder);
+    iconv_close(converter->encoder);
 }
 
 void transcode(Transcoder* transcoder, const char* bytes, size_t length, EmitBytes emit,
@@ -121,24 +123,19 @@ void transcode(Transcoder* transcoder, const char* bytes, size_t length, EmitByt
 void finishTranscoding(Transcoder* transcoder, EmitBytes emit, void* context) {
     if (transcoder->heldLength > 0) emit("?", 1, context);
     transcoder->heldLength = 0;
-    iconv(transcoder->decoder, nullptr, nullptr, nullptr, nullptr);
+    iconv(transcoder->converter->decoder, nullptr, nullptr, nullptr, nullptr);
     char reset[16];
     char* out = reset;
     size_t outLeft = sizeof reset;
-    iconv(transcoder->encoder, nullptr, nullptr, &out, &outLeft);
+    iconv(transcoder->converter->encoder, nullptr, nullptr, &out, &outLeft);
     if (outLeft < sizeof reset) emit(reset, sizeof reset - outLeft, context);
 }
 
-void closeTranscoder(Transcoder* transcoder) {
-    iconv_close(transcoder->decoder);
-    iconv_close(transcoder->encoder);
-}
-
-bool decodeCharacter(const Transcoder* transcoder, const char* bytes, size_t length,
+bool decodeCharacter(const Converter* converter, const char* bytes, size_t length,
                      uint32_t* codePoint) {
     unsigned char utf32[PIVOT_WIDTH];
     size_t outLength = sizeof utf32;
-    if (!convertOne(transcoder->decoder, bytes, length, reinterpret_cast<char*>(utf32), &outLength) ||
+    if (!convertOne(converter->decoder, bytes, length, reinterpret_cast<char*>(utf32), &outLength) ||
         outLength != PIVOT_WIDTH) {
         return false;
     }
@@ -146,26 +143,20 @@ bool decodeCharacter(const Transcoder* transcoder, const char* bytes, size_t len
     return true;
 }
 
-bool encodeCharacter(const Transcoder* transcoder, uint32_t codePoint, char* out, size_t* outLength) {
+bool encodeCharacter(const Converter* converter, uint32_t codePoint, char* out, size_t* outLength) {
     char utf32[PIVOT_WIDTH] = {
         static_cast<char>(codePoint & 0xff), static_cast<char>(codePoint >> 8 & 0xff),
         static_cast<char>(codePoint >> 16 & 0xff), static_cast<char>(codePoint >> 24)};
-    return convertOne(transcoder->encoder, utf32, sizeof utf32, out, outLength) && *outLength > 0;
+    return convertOne(converter->encoder, utf32, sizeof utf32, out, outLength) && *outLength > 0;
 }
 
-bool openTerminalCharset(TerminalCharset* charset, const char* codeset) {
+void openTerminalCharset(TerminalCharset* charset, const char* codeset) {
     charset->kind = classifyCodeset(codeset);
-    charset->widths = nullptr;
-    if (!openTranscoder(&charset->fromTerminal, codeset, PROGRAM_CHARSET)) return false;
-    if (!openTranscoder(&charset->toTerminal, PROGRAM_CHARSET, codeset)) {
-        closeTranscoder(&charset->fromTerminal);
-        return false;
+    charset->converts = false;
+    if (!openConverter(&charset->fromTerminal, codeset, PROGRAM_CHARSET)) return;
+    if (!openConverter(&charset->toTerminal, PROGRAM_CHARSET, codeset)) {
+        closeConverter(&charset->fromTerminal);
+        return;
     }
-    // The C locale knows the width of no character beyond ASCII, though its
-    // terminal shows UTF-8; C.UTF-8 knows them all.
-    if (wcwidth(static_cast<wchar_t>(CJK_IDEOGRAPH)) != 2) {
-        locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
-        if (utf8 != nullptr) charset->widths = utf8;
-    }
-    return true;
+    charset->converts = true;
 }

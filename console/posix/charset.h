@@ -5,7 +5,6 @@
 #pragma once
 
 #include <iconv.h>
-#include <locale.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -25,19 +24,37 @@ const char* setLocaleFromEnvironment();
 
 Charset classifyCodeset(const char* codeset);
 
-// Converts a stream of text a character at a time, through UTF-32. A character
-// split across two calls is held until its last byte arrives; a byte sequence
-// that is no character of the source, and a character the target lacks, each
-// become '?'.
+// The way from one character set to another, through UTF-32.
+struct Converter {
+    iconv_t decoder;  // source character set to UTF-32
+    iconv_t encoder;  // UTF-32 to target character set
+};
+
+// False when iconv cannot convert between the two; the converter is then unusable.
+bool openConverter(Converter* converter, const char* from, const char* to);
+
+void closeConverter(Converter* converter);
+
+// One whole character of the converter's source set as its code point; false
+// unless all the bytes make exactly that one character.
+bool decodeCharacter(const Converter* converter, const char* bytes, size_t length,
+                     uint32_t* codePoint);
+
+// One code point as a character of the converter's target set, in `out` of
+// *outLength bytes; *outLength becomes its length. False when the target set
+// has no such character.
+bool encodeCharacter(const Converter* converter, uint32_t codePoint, char* out, size_t* outLength);
+
+// A stream of text converted a character at a time. A character split across
+// two calls is held until its last byte arrives; a byte sequence that is no
+// character of the source, and a character the target lacks, each become '?'.
 struct Transcoder {
-    iconv_t decoder;    // source character set to UTF-32
-    iconv_t encoder;    // UTF-32 to target character set
-    char held[8];       // the first bytes of a character not yet complete
+    const Converter* converter;
+    char held[8];  // the first bytes of a character not yet complete
     size_t heldLength;
 };
 
-// False when iconv cannot convert between the two; the transcoder is then unusable.
-bool openTranscoder(Transcoder* transcoder, const char* from, const char* to);
+inline Transcoder transcoderThrough(const Converter* converter) { return Transcoder{converter, {}, 0}; }
 
 void transcode(Transcoder* transcoder, const char* bytes, size_t length, EmitBytes emit,
                void* context);
@@ -45,27 +62,15 @@ void transcode(Transcoder* transcoder, const char* bytes, size_t length, EmitByt
 // Ends the stream: a character still incomplete becomes '?'.
 void finishTranscoding(Transcoder* transcoder, EmitBytes emit, void* context);
 
-void closeTranscoder(Transcoder* transcoder);
-
-// One whole character of the transcoder's source set as its code point; false
-// unless all the bytes make exactly that one character.
-bool decodeCharacter(const Transcoder* transcoder, const char* bytes, size_t length,
-                     uint32_t* codePoint);
-
-// One code point as a character of the transcoder's target set, in `out` of
-// *outLength bytes; *outLength becomes its length. False when the target set
-// has no such character.
-bool encodeCharacter(const Transcoder* transcoder, uint32_t codePoint, char* out, size_t* outLength);
-
-// A terminal's character set and the ways between it and GBK, as the line
-// editor works with them: keys arrive and the row is shown in the terminal's
-// set, and the line is stored in GBK.
+// A terminal's character set and the ways between it and GBK: keys and typed
+// text arrive in it, and text is shown in it, while the program keeps GBK.
 struct TerminalCharset {
-    Charset kind;             // how keys are measured
-    Transcoder fromTerminal;  // terminal to GBK, by way of UTF-32
-    Transcoder toTerminal;    // GBK to terminal, by way of UTF-32
-    locale_t widths;          // where wcwidth is asked, or 0 for the current locale
+    Charset kind;           // how keys and characters are measured
+    bool converts;          // iconv converts both ways; the converters are open
+    Converter fromTerminal;  // terminal to GBK
+    Converter toTerminal;    // GBK to terminal
 };
 
-// False when iconv cannot convert between `codeset` and GBK.
-bool openTerminalCharset(TerminalCharset* charset, const char* codeset);
+// Opens the converters between `codeset` and GBK; charset->converts says
+// whether iconv could.
+void openTerminalCharset(TerminalCharset* charset, const char* codeset);

@@ -4,32 +4,20 @@
 // them with control bytes in caret notation and in its own character set.
 #include "console/console.h"
 
-#include <errno.h>
-#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
 
 #include "console/gbk_text.h"
 #include "console/posix/charset.h"
 #include "console/posix/edited_line.h"
-#include "console/posix/input.h"
-#include "console/posix/keys.h"
 #include "console/posix/terminal.h"
+#include "console/posix/terminal_record.h"
 
 namespace {
 
 constexpr char CLEAR_SCREEN[] = "\x1b[H\x1b[2J\x1b[3J";
 constexpr char TITLE_START[] = "\x1b]2;";
 constexpr char TITLE_END[] = "\x07";
-
-// Terminals known to have no window title at all, by the name TERM gives
-// them before any '-' (linux-16color is the Linux console too).
-constexpr const char* UNTITLED_TERMINALS[] = {"linux", "vt100", "vt220"};
-
-// Control sequences go only to a terminal that understands them: a pipe, a
-// file or a dumb terminal receives exactly the program's texts.
-bool sendsControlSequences;
-bool setsTitle;
 
 // How a character reaches the terminal, once it is visible.
 enum OutputForm {
@@ -38,20 +26,30 @@ enum OutputForm {
     OUTPUT_ASCII_ONLY,  // iconv cannot: ASCII as it is, every other character '?'
 };
 
+// The terminal's character set says how its characters are converted.
+OutputForm outputForm() {
+    const TerminalCharset* charset = &terminalRecord()->charset;
+    if (charset->kind == CHARSET_GBK) return OUTPUT_AS_IT_IS;
+    if (charset->converts) return OUTPUT_CONVERTED;
+    return OUTPUT_ASCII_ONLY;
+}
+
 // One of the program's two ways out, stdout or stderr. A terminal's text is
 // cut into characters and converted as a stream, so a character split across
 // two writes is held between them.
 struct Door {
     int fd;
-    bool started;     // whether the door knows what fd is
-    bool isTerminal;
-    OutputForm form;
     Transcoder transcoder;
     VisibleText visible;
 };
 
-Door standardOutput = {STDOUT_FILENO, false, false, OUTPUT_AS_IT_IS, {}, {}};
-Door standardError = {STDERR_FILENO, false, false, OUTPUT_AS_IT_IS, {}, {}};
+Door standardOutput = {STDOUT_FILENO, {}, {}};
+Door standardError = {STDERR_FILENO, {}, {}};
+
+bool goesToTerminal(const Door* door) {
+    const TerminalRecord* terminal = terminalRecord();
+    return door->fd == STDOUT_FILENO ? terminal->outputIsTerminal : terminal->errorIsTerminal;
+}
 
 // A text on its way through a door to its terminal: the door says how its
 // characters are converted, the chunk gathers them.
@@ -76,7 +74,7 @@ void collectAsAscii(const char* character, size_t length, void* context) {
 // One whole GBK character, in the terminal's character set.
 void emitToTerminal(const char* character, size_t length, void* context) {
     Door* door = static_cast<Outgoing*>(context)->door;
-    switch (door->form) {
+    switch (outputForm()) {
         case OUTPUT_AS_IT_IS:
             collect(character, length, context);
             return;
@@ -89,27 +87,20 @@ void emitToTerminal(const char* character, size_t length, void* context) {
     }
 }
 
-OutputForm outputFormFor(Door* door, const char* codeset) {
-    if (classifyCodeset(codeset) == CHARSET_GBK) return OUTPUT_AS_IT_IS;
-    if (openTranscoder(&door->transcoder, PROGRAM_CHARSET, codeset)) return OUTPUT_CONVERTED;
-    return OUTPUT_ASCII_ONLY;
-}
-
-void startDoor(Door* door, bool isTerminal, const char* codeset) {
-    door->started = true;
-    door->isTerminal = isTerminal;
-    if (isTerminal) door->form = outputFormFor(door, codeset);
-}
-
-// A door started on its own asks for the locale only when it is a terminal.
-void startDoorAlone(Door* door) {
-    bool isTerminal = isatty(door->fd);
-    startDoor(door, isTerminal, isTerminal ? setLocaleFromEnvironment() : nullptr);
+// Each door's stream of converted text goes through the terminal's converter.
+void startDoors() {
+    const Converter* toTerminal = &terminalRecord()->charset.toTerminal;
+    standardOutput.transcoder = transcoderThrough(toTerminal);
+    standardError.transcoder = transcoderThrough(toTerminal);
 }
 
 // Text for a terminal, made visible and converted; the error of the write
-// that failed, or 0.
+// that failed, or 0. The terminal's character set is decided by then, but
+// where stderr is the only terminal: a run whose stdin and stdout are pipes
+// asks for the locale and opens iconv only once it has something to say
+// there, which spares it half a millisecond, a quarter of its wall time.
 int showOnTerminal(Door* door, const char* text, size_t length) {
+    recordCharset();
     Outgoing outgoing = outgoingThrough(door);
     showVisibly(&door->visible, text, length, emitToTerminal, &outgoing);
     return writeTerminalChunk(&outgoing.chunk);
@@ -117,7 +108,7 @@ int showOnTerminal(Door* door, const char* text, size_t length) {
 
 int writeThroughDoor(Door* door, const char* text, int32_t length) {
     if (length <= 0) return 0;
-    if (door->isTerminal) return showOnTerminal(door, text, static_cast<size_t>(length));
+    if (goesToTerminal(door)) return showOnTerminal(door, text, static_cast<size_t>(length));
     return writeAll(door->fd, text, static_cast<size_t>(length));
 }
 
@@ -140,36 +131,20 @@ void sendControl(const char* sequence) {
     flushTerminalChunk(&outgoing.chunk);
 }
 
-bool hasNoTitle(const char* term) {
-    size_t nameLength = strcspn(term, "-");
-    for (const char* untitled : UNTITLED_TERMINALS) {
-        if (strlen(untitled) == nameLength && strncmp(term, untitled, nameLength) == 0) return true;
-    }
-    return false;
-}
-
-void chooseControlSequences() {
-    const char* term = getenv("TERM");
-    sendsControlSequences = term == nullptr || strcmp(term, "dumb") != 0;
-    setsTitle = sendsControlSequences && (term == nullptr || !hasNoTitle(term));
-}
-
 }  // namespace
 
+// Pipes and files get the program's bytes as they are: the locale is asked,
+// and iconv opened, only for a terminal.
 void startConsole() {
     ignoreBrokenPipes();
-    bool inputIsTerminal = isatty(STDIN_FILENO);
-    bool outputIsTerminal = isatty(STDOUT_FILENO);
-    // Pipes and files get the program's bytes as they are: no locale, no iconv.
-    const char* codeset = nullptr;
-    if (inputIsTerminal || outputIsTerminal) codeset = setLocaleFromEnvironment();
-    startDoor(&standardOutput, outputIsTerminal, codeset);
-    if (outputIsTerminal) chooseControlSequences();
-    if (inputIsTerminal) startTerminalInput(codeset);
+    recordStreams();
+    const TerminalRecord* terminal = terminalRecord();
+    if (terminal->inputIsTerminal || terminal->outputIsTerminal) recordCharset();
+    startDoors();
     // A dumb terminal keeps its own canonical mode: it may not know the
     // editor's control sequences.
-    if (inputIsTerminal && outputIsTerminal && sendsControlSequences) startLineEditor(codeset);
-    if (inputIsTerminal) takeTerminal();
+    if (terminal->inputIsTerminal && takesControlSequences(terminal)) startLineEditor();
+    if (terminal->inputIsTerminal) takeTerminal();
     // Keys typed before the prompt is out must reach the editor as they were
     // sent: in canonical mode the terminal would already act on Backspace or
     // Ctrl-D itself.
@@ -180,7 +155,9 @@ void startConsole() {
 // touches nothing of the terminal's settings.
 void startPlainConsole() {
     ignoreBrokenPipes();
-    startDoorAlone(&standardOutput);
+    recordStreams();
+    if (terminalRecord()->outputIsTerminal) recordCharset();
+    startDoors();
 }
 
 void writeConsoleText(const char* text, int32_t length) {
@@ -188,22 +165,19 @@ void writeConsoleText(const char* text, int32_t length) {
     if (error != 0) endForFailedOutput(error);
 }
 
-// stderr is looked at only once something is to be said on it, so that a run
-// that says nothing there costs nothing for it.
 void writeConsoleError(const char* text, int32_t length) {
-    if (!standardError.started) startDoorAlone(&standardError);
     writeThroughDoor(&standardError, text, length);  // nowhere left to say that this failed
 }
 
 void clearConsole() {
-    if (sendsControlSequences) sendControl(CLEAR_SCREEN);
+    if (takesControlSequences(terminalRecord())) sendControl(CLEAR_SCREEN);
 }
 
 // The title it replaces is saved first and comes back at the end, and while
 // the program is stopped. The program's title is short: its sequence fits
 // one gathering of bytes, kept to be shown again after a stop.
 void setConsoleTitle(const char* title) {
-    if (!setsTitle) return;
+    if (!terminalRecord()->hasTitle) return;
     Outgoing sequence = outgoingThrough(&standardOutput);
     collectControl(TITLE_START, &sequence);
     collectControl(title, &sequence);

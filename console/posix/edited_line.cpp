@@ -10,19 +10,18 @@
 #include <unistd.h>
 
 #include "console/input_buffer.h"
-#include "console/posix/charset.h"
 #include "console/posix/editor_keys.h"
 #include "console/posix/editor_model.h"
 #include "console/posix/editor_row.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
+#include "console/posix/terminal_record.h"
 
 namespace {
 
 constexpr int32_t DEFAULT_COLUMNS = 80;  // for a terminal that does not tell its width
 
 bool editorReady;
-TerminalCharset charset;
 volatile sig_atomic_t resized;
 
 int32_t terminalColumns() {
@@ -70,8 +69,8 @@ EditResult editUntilDone(EditedLine* edited, EditorRow* row, const sigset_t* wai
     for (;;) {
         bool moreMayCome = restMayCome && moreInputMayCome();
         EditResult result = EDIT_GOES_ON;
-        consumeInput(
-            editBytes(edited, &charset, pendingInput(), pendingInputCount(), moreMayCome, &result));
+        consumeInput(editBytes(edited, &terminalRecord()->charset, pendingInput(), pendingInputCount(),
+                               moreMayCome, &result));
         if (result != EDIT_GOES_ON) return result;
         restMayCome = true;
         noticeSignals(row);
@@ -102,8 +101,8 @@ void setResizeHandler(struct sigaction* previous) {
 
 }  // namespace
 
-bool startLineEditor(const char* codeset) {
-    editorReady = openTerminalCharset(&charset, codeset);
+bool startLineEditor() {
+    editorReady = terminalRecord()->charset.converts;
     return editorReady;
 }
 
@@ -130,7 +129,7 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     EditedLine edited;
     startEditedLine(&edited, bytes, capacity);
     EditorRow row;
-    startRow(&row, terminalColumns(), &charset);
+    startRow(&row, terminalColumns(), &terminalRecord()->charset);
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
     if (editUntilDone(&edited, &row, &waitingMask) == EDIT_INPUT_ENDED) endInput();
     TerminalChunk screen = chunkFor(STDOUT_FILENO);

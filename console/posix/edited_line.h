@@ -5,9 +5,10 @@
 
 #include <stdint.h>
 
-// Prepares the editor for a terminal in this character set; false when it
-// cannot be used there, and the line is then read as the terminal gives it.
-bool startLineEditor(const char* codeset);
+// Prepares the editor for the terminal the console recorded; false when it
+// cannot be used in its character set, and the line is then read as the
+// terminal gives it.
+bool startLineEditor();
 
 // The editor can be used, and the program is in the foreground.
 bool lineEditorIsReady();

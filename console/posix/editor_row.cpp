@@ -8,10 +8,25 @@
 namespace {
 
 constexpr size_t MOST_BYTES_PER_CHARACTER = 16;
+constexpr uint32_t CJK_IDEOGRAPH = 0x4e00;  // 一, two columns wherever widths are known
+
+// Where wcwidth is asked, or 0 for the current locale; chosen with the first row.
+locale_t widthLocale;
+bool widthLocaleChosen;
+
+// The C locale knows the width of no character beyond ASCII, though its
+// terminal shows UTF-8; C.UTF-8 knows them all.
+void chooseWidthLocale() {
+    if (widthLocaleChosen) return;
+    widthLocaleChosen = true;
+    if (wcwidth(static_cast<wchar_t>(CJK_IDEOGRAPH)) != 2) {
+        widthLocale = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    }
+}
 
 // Columns a character takes, or -1 for one this locale cannot print.
-int columnsOf(const TerminalCharset* charset, uint32_t codePoint) {
-    locale_t previous = charset->widths != nullptr ? uselocale(charset->widths) : nullptr;
+int columnsOf(uint32_t codePoint) {
+    locale_t previous = widthLocale != nullptr ? uselocale(widthLocale) : nullptr;
     int width = wcwidth(static_cast<wchar_t>(codePoint));
     if (previous != nullptr) uselocale(previous);
     return width;
@@ -42,7 +57,7 @@ Glyph glyphOf(const TerminalCharset* charset, const char* character, size_t leng
     int width = -1;
     if (decodeCharacter(&charset->toTerminal, character, length, &codePoint) &&
         encodeCharacter(&charset->toTerminal, codePoint, glyph.bytes, &glyph.length)) {
-        width = columnsOf(charset, codePoint);
+        width = columnsOf(codePoint);
     }
     if (width < 0) {
         glyph.bytes[0] = '?';
@@ -111,6 +126,7 @@ void emitText(EmitBytes emit, void* context, const char* text) { emit(text, strl
 }  // namespace
 
 void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset) {
+    chooseWidthLocale();
     row->charset = charset;
     row->columns = columns;
     row->firstShown = 0;

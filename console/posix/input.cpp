@@ -1,8 +1,6 @@
 // Reading from stdin on POSIX: the line from a pipe or a file a block at a
 // time and its keys byte for byte, a terminal in its own character set with
 // each key read whole.
-#include "console/posix/input.h"
-
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
@@ -15,14 +13,14 @@
 #include "console/posix/edited_line.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
+#include "console/posix/terminal_record.h"
 #include "console/posix/typed_text.h"
 
 namespace {
 
-// Set when stdin is a terminal: its keys are measured in its character set,
-// and the line typed is stored as typed text.
-bool readsTerminal;
-Charset terminalCharset = CHARSET_UTF8;
+// When stdin is a terminal, its keys are measured in its character set, and
+// the line typed is stored as typed text.
+bool readsTerminal() { return terminalRecord()->inputIsTerminal; }
 
 // Waits at most timeoutMs (or as long as it takes) for stdin to be readable;
 // false when it did not become so.
@@ -40,13 +38,14 @@ bool readMoreWithin(int timeoutMs) { return waitUntilReadable(timeoutMs) && read
 // One whole key from a terminal: a key of several bytes is KEY_OTHER.
 int32_t readTerminalKey() {
     if (pendingInputCount() <= 0 && !readMoreInput()) return KEY_END_OF_INPUT;
+    Charset charset = terminalRecord()->charset.kind;
     int32_t length = 0;
     for (;;) {
         bool moreMayCome = moreInputMayCome();
-        length = measureKey(pendingInput(), pendingInputCount(), terminalCharset, moreMayCome);
+        length = measureKey(pendingInput(), pendingInputCount(), charset, moreMayCome);
         if (length > 0) break;
         if (!readMoreWithin(KEY_REST_TIMEOUT_MS)) {
-            length = measureKey(pendingInput(), pendingInputCount(), terminalCharset, false);
+            length = measureKey(pendingInput(), pendingInputCount(), charset, false);
             break;
         }
     }
@@ -63,7 +62,7 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
         if (count > 0) return static_cast<int32_t>(count);
         if (count < 0 && errno == EINTR) {
             // Stopped and continued, perhaps in the background.
-            if (readsTerminal) waitForForeground();
+            if (readsTerminal()) waitForForeground();
             continue;
         }
         // A stdin left non-blocking by another program has nothing yet: that
@@ -76,30 +75,25 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
     }
 }
 
-void startTerminalInput(const char* codeset) {
-    readsTerminal = true;
-    terminalCharset = classifyCodeset(codeset);
-    startTypedText(codeset);
-}
-
 // Whether to edit is asked at each read: a program started in the background
 // and brought to the foreground by `fg` edits from then on.
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
-    if (readsTerminal) waitForForeground();
+    if (readsTerminal()) waitForForeground();
     if (lineEditorIsReady()) return readEditedLine(bytes, capacity);
     LineStore line = startLine(bytes, capacity);
-    if (!readsTerminal) {
+    if (!readsTerminal()) {
         readUnconvertedLine(&line);
         return finishLine(&line);
     }
+    startTypedText();
     readLineBytes(&line, storeTypedByte);
     finishTypedText(&line);
     return finishLine(&line);
 }
 
 int32_t readConsoleKey() {
-    if (readsTerminal) waitForForeground();
+    if (readsTerminal()) waitForForeground();
     enterKeyMode();
-    return readsTerminal ? readTerminalKey() : readByteKey();
+    return readsTerminal() ? readTerminalKey() : readByteKey();
 }

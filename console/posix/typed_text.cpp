@@ -2,17 +2,19 @@
 
 #include "console/gbk_text.h"
 #include "console/posix/charset.h"
+#include "console/posix/terminal_record.h"
 
 namespace {
 
-Charset textCharset = CHARSET_UTF8;
+// Text in a character set other than GBK is converted through the
+// terminal's converter, when iconv has one.
 bool convertsText;
 Transcoder textTranscoder;
 
 // In a GBK-family character set the text is stored a whole character at a
 // time, so that a cut line never ends in a lone lead byte; these are the
 // bytes of the character still being given.
-bool storesWholeGbk() { return textCharset == CHARSET_GBK; }
+bool storesWholeGbk;
 HeldGbk givenCharacter;
 
 void storeConverted(const char* character, size_t length, void* context) {
@@ -38,17 +40,18 @@ void storeHeldCharacters(LineStore* line, bool moreMayCome) {
 
 }  // namespace
 
-void startTypedText(const char* codeset) {
-    textCharset = classifyCodeset(codeset);
-    convertsText = textCharset != CHARSET_GBK &&
-                   openTranscoder(&textTranscoder, codeset, PROGRAM_CHARSET);
+void startTypedText() {
+    const TerminalCharset* charset = &terminalRecord()->charset;
+    storesWholeGbk = charset->kind == CHARSET_GBK;
+    convertsText = !storesWholeGbk && charset->converts;
+    textTranscoder = transcoderThrough(&charset->fromTerminal);
 }
 
 void storeTypedByte(LineStore* line, unsigned char byte) {
     char character = static_cast<char>(byte);
     if (convertsText) {
         transcode(&textTranscoder, &character, 1, storeConverted, line);
-    } else if (storesWholeGbk()) {
+    } else if (storesWholeGbk) {
         holdGbkByte(&givenCharacter, byte);
         storeHeldCharacters(line, true);
     } else {
@@ -58,5 +61,5 @@ void storeTypedByte(LineStore* line, unsigned char byte) {
 
 void finishTypedText(LineStore* line) {
     if (convertsText) finishTranscoding(&textTranscoder, storeConverted, line);
-    if (storesWholeGbk()) storeHeldCharacters(line, false);
+    if (storesWholeGbk) storeHeldCharacters(line, false);
 }

@@ -6,9 +6,10 @@
 
 #include "console/line_store.h"
 
-// Text from now on is in this character set: a set other than GBK is
-// converted, and a GBK-family one is stored a whole character at a time.
-void startTypedText(const char* codeset);
+// Text from now on is in the terminal's character set, as the console
+// recorded it: a set other than GBK is converted, and a GBK-family one is
+// stored a whole character at a time.
+void startTypedText();
 
 // Stores one byte of typed text; a character is stored once it is whole.
 void storeTypedByte(LineStore* line, unsigned char byte);

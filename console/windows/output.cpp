@@ -16,12 +16,11 @@ namespace {
 struct Door {
     int descriptor;
     HANDLE console;  // when it is a console; INVALID_HANDLE_VALUE otherwise
-    bool started;
     VisibleText visible;
 };
 
-Door standardOutput = {1, INVALID_HANDLE_VALUE, false, {}};
-Door standardError = {2, INVALID_HANDLE_VALUE, false, {}};
+Door standardOutput = {1, INVALID_HANDLE_VALUE, {}};
+Door standardError = {2, INVALID_HANDLE_VALUE, {}};
 
 // The console's handle behind `descriptor`, or INVALID_HANDLE_VALUE.
 HANDLE consoleBehind(int descriptor) {
@@ -34,7 +33,6 @@ HANDLE consoleBehind(int descriptor) {
 // Pipes and files carry the program's bytes as they are: no CR before a
 // newline.
 void startDoor(Door* door) {
-    door->started = true;
     _setmode(door->descriptor, _O_BINARY);
     door->console = consoleBehind(door->descriptor);
 }
@@ -104,7 +102,6 @@ bool readerWentAway() {
 // Whether the text reached the door; when not, *reason says why (null for a
 // reader that went away).
 bool writeThroughDoor(Door* door, const char* text, int32_t length, const char** reason) {
-    if (!door->started) startDoor(door);
     if (length <= 0) return true;
     if (door->console != INVALID_HANDLE_VALUE) {
         Outgoing outgoing = {door, {}, 0, false};
@@ -129,6 +126,7 @@ bool writeThroughDoor(Door* door, const char* text, int32_t length, const char**
 
 HANDLE startConsoleOutput() {
     startDoor(&standardOutput);
+    startDoor(&standardError);
     return standardOutput.console;
 }
 

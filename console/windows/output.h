@@ -7,8 +7,8 @@
 
 #include <windows.h>
 
-// Finds out whether stdout is a console. Returns its handle, or
-// INVALID_HANDLE_VALUE when stdout is anything else.
+// Finds out whether stdout and stderr are consoles. Returns stdout's
+// console handle, or INVALID_HANDLE_VALUE when stdout is anything else.
 HANDLE startConsoleOutput();
 
 // Supplied by console.cpp: hands the console back and ends the program once
