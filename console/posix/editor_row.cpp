@@ -43,15 +43,6 @@ struct Glyph {
 // is shown as '?', one column wide.
 Glyph glyphOf(const TerminalCharset* charset, const char* character, size_t length) {
     Glyph glyph;
-    unsigned char byte = static_cast<unsigned char>(character[0]);
-    // Printable ASCII is itself, one column, in UTF-8 and in GBK: most lines
-    // are drawn without iconv.
-    if (byte >= 0x20 && byte < DEL && charset->kind != CHARSET_OTHER) {
-        glyph.bytes[0] = static_cast<char>(byte);
-        glyph.length = 1;
-        glyph.width = 1;
-        return glyph;
-    }
     glyph.length = sizeof glyph.bytes;
     uint32_t codePoint = 0;
     int width = -1;
