@@ -18,9 +18,6 @@ inline bool inRange(unsigned char byte, unsigned char low, unsigned char high) {
 // The first byte of a character of two bytes (or of four, in GB18030).
 inline bool isGbkLead(unsigned char byte) { return inRange(byte, 0x81, 0xfe); }
 
-// The second byte of a character of two.
-inline bool isGbkTrail(unsigned char byte) { return inRange(byte, 0x40, 0xfe) && byte != DEL; }
-
 // What a character or a key measures when its bytes run out before it is
 // complete: 0 (wait) while more may come, and all of them once none can.
 inline int32_t cutShort(int32_t available, bool moreMayCome) { return moreMayCome ? 0 : available; }
@@ -56,16 +53,6 @@ void takeWholeGbk(HeldGbk* held, bool moreMayCome, Take take) {
         held->length -= length;
         memmove(held->bytes, held->bytes + length, static_cast<size_t>(held->length));
     }
-}
-
-// A byte a console would act on rather than show: every one below the space
-// but '\n', which ends the program's lines, and DEL.
-inline bool isControlByte(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DEL; }
-
-// The character after '^' in a control byte's caret notation: '?' for DEL,
-// and for every other the letter 0x40 above it ("^[" for ESC).
-inline char caretLetter(unsigned char control) {
-    return static_cast<char>(control == DEL ? '?' : control + 0x40);
 }
 
 // Receives a piece of text: one character, or what a converter made of one.

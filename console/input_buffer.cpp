@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "console/console.h"
+#include "console/platform.h"
 
 namespace {
 

@@ -8,10 +8,7 @@
 
 #include "console/line_store.h"
 
-// Supplied by each platform: reads at most `capacity` bytes of stdin into
-// `into`, waiting until some arrive. Returns how many, or 0 once stdin has
-// ended or can no longer be read.
-int32_t readStdin(unsigned char* into, int32_t capacity);
+// The buffer is filled through readStdin (console/platform.h).
 
 // Reads once more into the free end of the buffer; false at end of input.
 // Once stdin has ended it stays ended.

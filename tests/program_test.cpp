@@ -486,7 +486,7 @@ TEST(CommandLine, ConvertsArgumentsFromTheLocaleIntoGbk) {
     }
 }
 
-// Every form writes through the same door as the dialogue: a failed write is
+// Every form writes through the same output streams as the dialogue: a failed write is
 // no success there either.
 TEST(CommandLine, FailsAsTheDialogueDoesWhenItsOutputCannotBeWritten) {
     for (const std::vector<std::string>& arguments :

@@ -37,28 +37,28 @@ OutputForm outputForm() {
 // One of the program's two ways out, stdout or stderr. A terminal's text is
 // cut into characters and converted as a stream, so a character split across
 // two writes is held between them.
-struct Door {
+struct OutputStream {
     int fd;
     Transcoder transcoder;
     VisibleText visible;
 };
 
-Door standardOutput = {STDOUT_FILENO, {}, {}};
-Door standardError = {STDERR_FILENO, {}, {}};
+OutputStream standardOutput = {STDOUT_FILENO, {}, {}};
+OutputStream standardError = {STDERR_FILENO, {}, {}};
 
-bool goesToTerminal(const Door* door) {
+bool goesToTerminal(const OutputStream* stream) {
     const TerminalRecord* terminal = terminalRecord();
-    return door->fd == STDOUT_FILENO ? terminal->outputIsTerminal : terminal->errorIsTerminal;
+    return stream->fd == STDOUT_FILENO ? terminal->outputIsTerminal : terminal->errorIsTerminal;
 }
 
-// A text on its way through a door to its terminal: the door says how its
-// characters are converted, the chunk gathers them.
+// A text on its way to the terminal behind an output stream: the stream
+// holds what its conversion holds between writes, the chunk gathers the bytes.
 struct Outgoing {
-    Door* door;
+    OutputStream* stream;
     TerminalChunk chunk;
 };
 
-Outgoing outgoingThrough(Door* door) { return Outgoing{door, chunkFor(door->fd)}; }
+Outgoing outgoingTo(OutputStream* stream) { return Outgoing{stream, chunkFor(stream->fd)}; }
 
 void collect(const char* bytes, size_t length, void* context) {
     collectForTerminal(bytes, length, &static_cast<Outgoing*>(context)->chunk);
@@ -73,13 +73,13 @@ void collectAsAscii(const char* character, size_t length, void* context) {
 
 // One whole GBK character, in the terminal's character set.
 void emitToTerminal(const char* character, size_t length, void* context) {
-    Door* door = static_cast<Outgoing*>(context)->door;
+    OutputStream* stream = static_cast<Outgoing*>(context)->stream;
     switch (outputForm()) {
         case OUTPUT_AS_IT_IS:
             collect(character, length, context);
             return;
         case OUTPUT_CONVERTED:
-            transcode(&door->transcoder, character, length, collect, context);
+            transcode(&stream->transcoder, character, length, collect, context);
             return;
         case OUTPUT_ASCII_ONLY:
             collectAsAscii(character, length, context);
@@ -87,8 +87,8 @@ void emitToTerminal(const char* character, size_t length, void* context) {
     }
 }
 
-// Each door's stream of converted text goes through the terminal's converter.
-void startDoors() {
+// Both streams' text is converted through the terminal's converter.
+void startOutputStreams() {
     const Converter* toTerminal = &terminalRecord()->charset.toTerminal;
     standardOutput.transcoder = transcoderThrough(toTerminal);
     standardError.transcoder = transcoderThrough(toTerminal);
@@ -99,17 +99,17 @@ void startDoors() {
 // where stderr is the only terminal: a run whose stdin and stdout are pipes
 // asks for the locale and opens iconv only once it has something to say
 // there, which spares it half a millisecond, a quarter of its wall time.
-int showOnTerminal(Door* door, const char* text, size_t length) {
+int showOnTerminal(OutputStream* stream, const char* text, size_t length) {
     recordCharset();
-    Outgoing outgoing = outgoingThrough(door);
-    showVisibly(&door->visible, text, length, emitToTerminal, &outgoing);
+    Outgoing outgoing = outgoingTo(stream);
+    showVisibly(&stream->visible, text, length, emitToTerminal, &outgoing);
     return writeTerminalChunk(&outgoing.chunk);
 }
 
-int writeThroughDoor(Door* door, const char* text, int32_t length) {
+int writeToStream(OutputStream* stream, const char* text, int32_t length) {
     if (length <= 0) return 0;
-    if (goesToTerminal(door)) return showOnTerminal(door, text, static_cast<size_t>(length));
-    return writeAll(door->fd, text, static_cast<size_t>(length));
+    if (goesToTerminal(stream)) return showOnTerminal(stream, text, static_cast<size_t>(length));
+    return writeAll(stream->fd, text, static_cast<size_t>(length));
 }
 
 // The console's own control sequences act, so they bypass the visible filter;
@@ -126,7 +126,7 @@ void collectControl(const char* sequence, Outgoing* outgoing) {
 }
 
 void sendControl(const char* sequence) {
-    Outgoing outgoing = outgoingThrough(&standardOutput);
+    Outgoing outgoing = outgoingTo(&standardOutput);
     collectControl(sequence, &outgoing);
     flushTerminalChunk(&outgoing.chunk);
 }
@@ -140,7 +140,7 @@ void startConsole() {
     recordStreams();
     const TerminalRecord* terminal = terminalRecord();
     if (terminal->inputIsTerminal || terminal->outputIsTerminal) recordCharset();
-    startDoors();
+    startOutputStreams();
     // A dumb terminal keeps its own canonical mode: it may not know the
     // editor's control sequences.
     if (terminal->inputIsTerminal && takesControlSequences(terminal)) startLineEditor();
@@ -157,16 +157,16 @@ void startPlainConsole() {
     ignoreBrokenPipes();
     recordStreams();
     if (terminalRecord()->outputIsTerminal) recordCharset();
-    startDoors();
+    startOutputStreams();
 }
 
 void writeConsoleText(const char* text, int32_t length) {
-    int error = writeThroughDoor(&standardOutput, text, length);
+    int error = writeToStream(&standardOutput, text, length);
     if (error != 0) endForFailedOutput(error);
 }
 
 void writeConsoleError(const char* text, int32_t length) {
-    writeThroughDoor(&standardError, text, length);  // nowhere left to say that this failed
+    writeToStream(&standardError, text, length);  // nowhere left to say that this failed
 }
 
 void clearConsole() {
@@ -178,7 +178,7 @@ void clearConsole() {
 // one gathering of bytes, kept to be shown again after a stop.
 void setConsoleTitle(const char* title) {
     if (!terminalRecord()->hasTitle) return;
-    Outgoing sequence = outgoingThrough(&standardOutput);
+    Outgoing sequence = outgoingTo(&standardOutput);
     collectControl(TITLE_START, &sequence);
     collectControl(title, &sequence);
     collectControl(TITLE_END, &sequence);

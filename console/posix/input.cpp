@@ -9,6 +9,7 @@
 #include "console/gbk_text.h"
 #include "console/input_buffer.h"
 #include "console/line_store.h"
+#include "console/platform.h"
 #include "console/posix/charset.h"
 #include "console/posix/edited_line.h"
 #include "console/posix/keys.h"

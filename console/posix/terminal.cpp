@@ -8,8 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "common/messages.h"
-#include "console/console.h"
+#include "console/failed_output.h"
 
 namespace {
 
@@ -342,10 +341,7 @@ void endForFailedOutput(int error) {
         }
         _exit(1);
     }
-    const char* reason = strerror(error);
-    writeConsoleError(FAILED_OUTPUT, static_cast<int32_t>(sizeof FAILED_OUTPUT - 1));
-    writeConsoleError(reason, static_cast<int32_t>(strlen(reason)));
-    writeConsoleError("\n", 1);
+    sayOutputFailed(strerror(error));
     _exit(1);
 }
 

@@ -4,10 +4,9 @@
 #include "console/console.h"
 
 #include <stdlib.h>
-#include <string.h>
 #include <windows.h>
 
-#include "common/messages.h"
+#include "console/failed_output.h"
 #include "console/windows/code_page.h"
 #include "console/windows/input.h"
 #include "console/windows/output.h"
@@ -52,22 +51,21 @@ BOOL WINAPI restoreOnControlEvent(DWORD) {
     return TRUE;
 }
 
-}  // namespace
-
-// _exit, not exit: the console is handed back already, and nothing waits in
-// a buffer. A broken pipe has no signal to end by here: status 1 says it.
-void endForFailedOutput(const char* reason) {
+// Hands the console back and ends the program once a write to stdout failed;
+// `reason` says why in words, or is null when the reader went away, which
+// ends the program quietly. _exit, not exit: the console is handed back
+// already, and nothing waits in a buffer. A broken pipe has no signal to end
+// by here: status 1 says it.
+[[noreturn]] void endForFailedOutput(const char* reason) {
     restoreConsole();
-    if (reason != nullptr) {
-        writeConsoleError(FAILED_OUTPUT, static_cast<int32_t>(sizeof FAILED_OUTPUT - 1));
-        writeConsoleError(reason, static_cast<int32_t>(strlen(reason)));
-        writeConsoleError("\n", 1);
-    }
+    if (reason != nullptr) sayOutputFailed(reason);
     _exit(1);
 }
 
-// Only the two doors are needed: each puts its stream in binary mode, so that
-// no CR comes before a newline.
+}  // namespace
+
+// Only the two output streams are needed: each puts its descriptor in binary
+// mode, so that no CR comes before a newline.
 void startPlainConsole() { startConsoleOutput(); }
 
 void startConsole() {
@@ -90,6 +88,11 @@ void clearConsole() {
     FillConsoleOutputCharacterW(consoleOutput, L' ', cells, home, &written);
     FillConsoleOutputAttribute(consoleOutput, screen.wAttributes, cells, home, &written);
     SetConsoleCursorPosition(consoleOutput, home);
+}
+
+void writeConsoleText(const char* text, int32_t length) {
+    const char* reason = nullptr;
+    if (!writeStandardOutput(text, length, &reason)) endForFailedOutput(reason);
 }
 
 void setConsoleTitle(const char* title) {

@@ -11,6 +11,7 @@
 #include "console/gbk_text.h"
 #include "console/input_buffer.h"
 #include "console/line_store.h"
+#include "console/platform.h"
 #include "console/windows/wide_text.h"
 
 namespace {

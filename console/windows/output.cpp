@@ -12,15 +12,15 @@
 
 namespace {
 
-// One of the program's two ways out, fd 1 or fd 2.
-struct Door {
+// One of the program's two output streams, fd 1 or fd 2.
+struct OutputStream {
     int descriptor;
     HANDLE console;  // when it is a console; INVALID_HANDLE_VALUE otherwise
     VisibleText visible;
 };
 
-Door standardOutput = {1, INVALID_HANDLE_VALUE, {}};
-Door standardError = {2, INVALID_HANDLE_VALUE, {}};
+OutputStream standardOutput = {1, INVALID_HANDLE_VALUE, {}};
+OutputStream standardError = {2, INVALID_HANDLE_VALUE, {}};
 
 // The console's handle behind `descriptor`, or INVALID_HANDLE_VALUE.
 HANDLE consoleBehind(int descriptor) {
@@ -32,16 +32,16 @@ HANDLE consoleBehind(int descriptor) {
 
 // Pipes and files carry the program's bytes as they are: no CR before a
 // newline.
-void startDoor(Door* door) {
-    _setmode(door->descriptor, _O_BINARY);
-    door->console = consoleBehind(door->descriptor);
+void startStream(OutputStream* stream) {
+    _setmode(stream->descriptor, _O_BINARY);
+    stream->console = consoleBehind(stream->descriptor);
 }
 
 // Visible GBK on its way to a console, gathered so that a text goes out in
 // few writes; it holds whole characters only, so each gathering converts on
 // its own.
 struct Outgoing {
-    Door* door;
+    OutputStream* stream;
     char bytes[1024];
     int length;
     bool failed;  // a write failed; nothing is written after it
@@ -56,7 +56,7 @@ void flushOutgoing(Outgoing* outgoing) {
     outgoing->length = 0;
     for (const wchar_t* text = wide; units > 0;) {
         DWORD written = 0;
-        if (!WriteConsoleW(outgoing->door->console, text, static_cast<DWORD>(units), &written,
+        if (!WriteConsoleW(outgoing->stream->console, text, static_cast<DWORD>(units), &written,
                            nullptr) ||
             written == 0) {
             outgoing->failed = true;
@@ -99,19 +99,19 @@ bool readerWentAway() {
            error == ERROR_PIPE_NOT_CONNECTED;
 }
 
-// Whether the text reached the door; when not, *reason says why (null for a
-// reader that went away).
-bool writeThroughDoor(Door* door, const char* text, int32_t length, const char** reason) {
+// Whether the text reached the stream; when not, *reason says why (null for
+// a reader that went away).
+bool writeToStream(OutputStream* stream, const char* text, int32_t length, const char** reason) {
     if (length <= 0) return true;
-    if (door->console != INVALID_HANDLE_VALUE) {
-        Outgoing outgoing = {door, {}, 0, false};
-        showVisibly(&door->visible, text, static_cast<size_t>(length), collect, &outgoing);
+    if (stream->console != INVALID_HANDLE_VALUE) {
+        Outgoing outgoing = {stream, {}, 0, false};
+        showVisibly(&stream->visible, text, static_cast<size_t>(length), collect, &outgoing);
         flushOutgoing(&outgoing);
         if (outgoing.failed) *reason = lastErrorText();
         return !outgoing.failed;
     }
     while (length > 0) {
-        int written = _write(door->descriptor, text, static_cast<unsigned>(length));
+        int written = _write(stream->descriptor, text, static_cast<unsigned>(length));
         if (written <= 0) {
             *reason = readerWentAway() ? nullptr : strerror(written < 0 ? errno : EIO);
             return false;
@@ -125,17 +125,16 @@ bool writeThroughDoor(Door* door, const char* text, int32_t length, const char**
 }  // namespace
 
 HANDLE startConsoleOutput() {
-    startDoor(&standardOutput);
-    startDoor(&standardError);
+    startStream(&standardOutput);
+    startStream(&standardError);
     return standardOutput.console;
 }
 
-void writeConsoleText(const char* text, int32_t length) {
-    const char* reason = nullptr;
-    if (!writeThroughDoor(&standardOutput, text, length, &reason)) endForFailedOutput(reason);
+bool writeStandardOutput(const char* text, int32_t length, const char** reason) {
+    return writeToStream(&standardOutput, text, length, reason);
 }
 
 void writeConsoleError(const char* text, int32_t length) {
     const char* reason = nullptr;
-    writeThroughDoor(&standardError, text, length, &reason);  // nowhere left to say that this failed
+    writeToStream(&standardError, text, length, &reason);  // nowhere left to say that this failed
 }

@@ -5,13 +5,14 @@
 // a file gets the bytes as they are, in binary.
 #pragma once
 
+#include <stdint.h>
 #include <windows.h>
 
 // Finds out whether stdout and stderr are consoles. Returns stdout's
 // console handle, or INVALID_HANDLE_VALUE when stdout is anything else.
 HANDLE startConsoleOutput();
 
-// Supplied by console.cpp: hands the console back and ends the program once
-// a write to stdout failed. `reason` says why in words, or is null when the
-// reader went away, which ends the program quietly.
-[[noreturn]] void endForFailedOutput(const char* reason);
+// Writes to stdout as writeConsoleText promises; false when the write
+// failed, and *reason then says why in words, or is null when the reader
+// went away.
+bool writeStandardOutput(const char* text, int32_t length, const char** reason);
