@@ -3,6 +3,7 @@
 // terminal that understands them, and the settings handed back as they were.
 #include <signal.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,13 +68,6 @@ TEST(TerminalBytes, ConvertsEveryTextForAUtf8Terminal) {
     }
 }
 
-TEST(TerminalBytes, WritesNoControlSequenceToADumbTerminal) {
-    TerminalRun run = runOnTerminal("7/2\nr", {"LANG=C.UTF-8", "TERM=dumb"});
-    EXPECT_EQ(run.output, BANNER + u8"余数已忽略" + results("7/2", "7/2", "3"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
 TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
     // 200 Chinese characters are 600 bytes of UTF-8 but 400 of GBK: no cut.
     const std::string chinese = repeated(u8"一", 200);
@@ -87,46 +81,6 @@ TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
     EXPECT_EQ(cut.output, BANNER + u8"表达式过长\n" + results(kept, "1", "1"));
 }
 
-TEST(TerminalBytes, EditsTheLineAndShowsOnlyWhatItHolds) {
-    // Left, Backspace: the expression holds no byte of the escape sequence.
-    TerminalRun run = runOnTerminal("1+23\x1b[D\x7f\rR", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + editedRows("\r1+3\x1b[K\x1b[1D") + CLEAR + TITLE +
-                              results("1+3", "1+3", "4") + RESTORE_TITLE);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
-TEST(TerminalBytes, RingsTheBellOnceAndSaysSoForALineTooLong) {
-    // 600 characters in one paste: 511 kept, and the row (80 columns, as for
-    // a terminal that does not tell its width) shows the last 79 of them.
-    TerminalRun run = runOnTerminal(repeated("1+", 300) + "\nR", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + editedRows("\r" + repeated("1+", 39) + "1\x1b[K\a") + CLEAR + TITLE +
-                              u8"表达式过长\n" +
-                              results(longestKeptLine(), longestKeptLine(), "256") +
-                              RESTORE_TITLE);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
-TEST(TerminalBytes, EndsTheInputAtCtrlDOnAnEmptyLine) {
-    // As at the end of a pipe: the empty line is computed and nothing waits for R.
-    TerminalRun run = runOnTerminal("\x04", UTF8_XTERM);
-    EXPECT_EQ(run.output, BANNER + editedRows("") + CLEAR + TITLE + "MISS BUG!\n" +
-                              results("", "", "0") + RESTORE_TITLE);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
-TEST(TerminalBytes, PassesGbkUnchangedToAGbkTerminal) {
-    std::string locales = gbkLocaleDirectory();
-    if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
-    TerminalRun run = runOnTerminal(gbk(u8"一加") + "2*3\nR",
-                                    {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=xterm"});
-    EXPECT_EQ(run.output, gbk(typedSession("", u8"一加2*3", "2*3", "6")));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
 // The text as a terminal without a converter shows it: ASCII as it is, every
 // other character as '?'.
 std::string asciiOnly(const std::string& utf8) {
@@ -136,18 +90,6 @@ std::string asciiOnly(const std::string& utf8) {
         if (c >= 0xc0) shown += '?';  // the lead byte of a character; its other bytes go
     }
     return shown;
-}
-
-TEST(TerminalBytes, WaitsForTheLineOnANonBlockingTerminal) {
-    TerminalSetup setup;
-    setup.environment = UTF8_XTERM;
-    setup.nonBlocking = true;
-    setup.typed = "6*7\n";
-    setup.keys = "x\x1b[AR";
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(run.output, typedSession("", "6*7", "6*7", "42"));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
 }
 
 TEST(TerminalBytes, RestoresSettingsAndTitleWhenAnyEndingSignalArrivesDuringTheWait) {
@@ -241,22 +183,6 @@ TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
     }
 }
 
-TEST(TerminalBytes, SaysWhyOnAStderrThatIsTheTerminal) {
-    // A piped line, stdout a full disk: the terminal is stderr alone, and
-    // gets the one line in its own character set.
-    TerminalSetup setup;
-    setup.environment = UTF8_XTERM;
-    setup.stdinIsPipe = true;
-    setup.piped = "1+1\nR";
-    setup.output = Output::FILE;
-    setup.outputPath = "/dev/full";
-    setup.errorsToTerminal = true;
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.output, "kestrune: cannot write the output: No space left on device\n");
-    EXPECT_TRUE(run.settingsRestored);
-}
-
 TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
     // The settings belong to the foreground job: not one tcsetattr, not even
     // a "restore". The read from the background fails (SIGTTIN ignored),
@@ -325,46 +251,6 @@ TEST(TerminalBytes, ShowsControlBytesOfAPipedLineInCaretNotation) {
         EXPECT_EQ(shownBytes(run.output), shownBytes(c.gbk ? gbk(expected) : expected));
         EXPECT_EQ(run.status, 0);
     }
-}
-
-TEST(TerminalBytes, ShowsOnlyAsciiWhenNoConverterCanBeOpened) {
-    std::string locales = unconvertibleLocaleDirectory();
-    if (locales.empty()) GTEST_SKIP() << "localedef cannot make a locale on this machine";
-    TerminalSetup setup;
-    setup.environment = {"LOCPATH=" + locales, "LANG=xx_XX.KESTRUNE-NOCONV", "TERM=xterm"};
-    setup.stdinIsPipe = true;
-    // 9B 41 is a GBK character; sent raw, 9B is CSI to a Latin-1 terminal.
-    setup.piped = "7*6\x9b" "A\nR";
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(asciiOnly(BANNER) + CLEAR + SAVE_TITLE + "\x1b]2;Kestrune??????\x07" +
-                         asciiOnly(results("7*6?", "7*6", "42")) + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-}
-
-TEST(TerminalBytes, KeepsWholeCharactersWhenCuttingALineOnAGbkTerminal) {
-    std::string locales = gbkLocaleDirectory();
-    if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
-    // Two digits and 255 characters of two bytes: the 511th byte is the lead
-    // of the last character, which is dropped whole. A dumb terminal reads
-    // the line as the kernel hands it over, without the editor's own bound.
-    const std::string kept = "12" + repeated(u8"一", 254);
-    TerminalRun run = runOnTerminal(gbk(kept + u8"一") + "\nR",
-                                    {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=dumb"});
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(gbk(BANNER) + gbk(u8"表达式过长\n" + results(kept, "12", "12"))));
-    EXPECT_EQ(run.status, 0);
-}
-
-TEST(TerminalBytes, StoresAFourByteCharacterOfAGbkFamilyTerminalAsAQuestionMark) {
-    std::string locales = gbkLocaleDirectory();
-    if (locales.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
-    // GB18030's 94 39 FC 36 is no GBK character; its bytes 39 and 36 are the
-    // digits 9 and 6.
-    TerminalRun run = runOnTerminal("1+2\x94\x39\xfc\x36\nR",
-                                    {"LOCPATH=" + locales, "LANG=zh_CN.GBK", "TERM=dumb"});
-    EXPECT_EQ(shownBytes(run.output), shownBytes(gbk(BANNER) + gbk(results("1+2?", "1+2", "3"))));
-    EXPECT_EQ(run.status, 0);
 }
 
 TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
@@ -443,42 +329,6 @@ TEST(TerminalBytes, EndsAtOnceWhenKilledWhileStopped) {
     }
 }
 
-TEST(TerminalBytes, HandsTheTitleBackWhileStoppedAndSetsItAgainAtFg) {
-    TerminalSetup setup = stoppedAtTheWait(ANSWER_FG, true);
-    setup.pieces.push_back({TITLE, "R"});
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
-TEST(TerminalBytes, TurnsPastesBackOnAndRedrawsAtFgWhileEditing) {
-    TerminalSetup setup = stoppedWhileEditing(ANSWER_FG, false);
-    setup.pieces.push_back({PASTE_ON + "\r12\x1b[K", "+3\r"});
-    setup.pieces.push_back({FINISHED_UTF8, "R"});
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON + "\r12\x1b[K" +
-                         "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR + TITLE +
-                         results("12+3", "12+3", "15") + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
-TEST(TerminalBytes, EditsTheLineOnceBroughtFromTheBackgroundToTheForeground) {
-    // As `kestrune &` then `fg`: the banner, a stop before the line, and the
-    // editor once it has the terminal.
-    TerminalSetup setup = startedInTheBackground({ANSWER_FG});
-    setup.pieces = {{PASTE_ON, u8"1+2中文" + LEFT + LEFT + "\x7f" "5\r"}, {FINISHED_UTF8, "R"}};
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(BANNER + editedRows(u8"\r1+5中文\x1b[K\x1b[4D") + CLEAR + TITLE +
-                         results(u8"1+5中文", "1+5", "6") + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
-}
-
 TEST(TerminalBytes, ChangesNoSettingWhileStoppedInTheBackground) {
     TerminalSetup setup = startedInTheBackground({});
     setup.watchesSettings = true;
@@ -486,46 +336,6 @@ TEST(TerminalBytes, ChangesNoSettingWhileStoppedInTheBackground) {
     EXPECT_EQ(run.status, TERMINAL_STOPPED);
     EXPECT_EQ(run.settingsChanges, 0);
     EXPECT_EQ(run.output, BANNER);
-}
-
-TEST(TerminalBytes, TakesAKeyWhoseRestComesSixtyMillisecondsLater) {
-    TerminalSetup setup;
-    setup.environment = UTF8_XTERM;
-    setup.typed = "12\x1b[";
-    setup.pieces = {{"", "D", 60}, {"\x1b[1D", "+\r"}};
-    setup.keys = "R";
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(BANNER + editedRows("\r12\x1b[K\x1b[1D\r1+2\x1b[K\x1b[1D") + CLEAR + TITLE +
-                         results("1+2", "1+2", "3") + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-}
-
-TEST(TerminalBytes, TakesALoneEscOnceItsRestDidNotCome) {
-    // The row is drawn only once no key is waiting: the Esc was taken alone.
-    TerminalSetup setup;
-    setup.environment = UTF8_XTERM;
-    setup.typed = "1\x1b";
-    setup.pieces = {{"\r1\x1b[K", "+2\r"}};
-    setup.keys = "R";
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(BANNER + editedRows("\r1\x1b[K\r1+2\x1b[K") + CLEAR + TITLE +
-                         results("1+2", "1+2", "3") + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-}
-
-TEST(TerminalBytes, DropsTheRestOfABracketedPasteAfterItsNewline) {
-    // Nothing after the newline of the paste ends the wait for R: it still
-    // waits when SIGTERM comes.
-    TerminalSetup setup;
-    setup.environment = UTF8_XTERM;
-    setup.typed = "\x1b[200~1+2\nR\nr9\x1b[201~";
-    setup.signalDuringWait = SIGTERM;
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output), shownBytes(typedSession("", "1+2", "1+2", "3")));
-    EXPECT_EQ(run.status, 128 + SIGTERM);
-    EXPECT_TRUE(run.settingsRestored);
 }
 
 TEST(TerminalBytes, TurnsPastesOffWhenASignalEndsTheEditing) {
@@ -550,5 +360,164 @@ TEST(TerminalBytes, TurnsPastesOffWhenASignalEndsTheEditing) {
         EXPECT_TRUE(run.settingsRestored);
     }
 }
+
+// Where a run's locale comes from: its environment alone, or a locale made
+// for the test, named on top of the environment (the run is skipped where
+// this machine cannot make it).
+enum RunLocale {
+    LOCALE_IN_ENVIRONMENT,
+    LOCALE_GBK,             // zh_CN.GBK
+    LOCALE_WITHOUT_CONVERTER,  // a character set iconv does not know
+};
+
+// One run and every byte the terminal receives from it; the settings are
+// handed back as they were in each.
+struct OneRunCase {
+    const char* name;
+    RunLocale locale;
+    TerminalSetup setup;
+    std::string output;
+    int status;
+};
+
+TerminalSetup typedOn(const std::vector<std::string>& environment, const std::string& typed) {
+    TerminalSetup setup;
+    setup.environment = environment;
+    setup.typed = typed;
+    return setup;
+}
+
+TerminalSetup pipedUnder(const std::vector<std::string>& environment, const std::string& piped) {
+    TerminalSetup setup;
+    setup.environment = environment;
+    setup.stdinIsPipe = true;
+    setup.piped = piped;
+    return setup;
+}
+
+TerminalSetup withPieces(TerminalSetup setup, const std::vector<TypedPiece>& pieces,
+                         const std::string& keys) {
+    setup.pieces.insert(setup.pieces.end(), pieces.begin(), pieces.end());
+    setup.keys = keys;
+    return setup;
+}
+
+std::vector<OneRunCase> oneRunCases() {
+    TerminalSetup nonBlocking = typedOn(UTF8_XTERM, "6*7\n");
+    nonBlocking.nonBlocking = true;
+    nonBlocking.keys = "x\x1b[AR";
+    // A piped line, stdout a full disk: the terminal is stderr alone, and
+    // gets the one line in its own character set.
+    TerminalSetup stderrAlone = pipedUnder(UTF8_XTERM, "1+1\nR");
+    stderrAlone.output = Output::FILE;
+    stderrAlone.outputPath = "/dev/full";
+    stderrAlone.errorsToTerminal = true;
+    // Nothing after the newline of the paste ends the wait for R: it still
+    // waits when SIGTERM comes.
+    TerminalSetup pasteThenSignal = typedOn(UTF8_XTERM, "\x1b[200~1+2\nR\nr9\x1b[201~");
+    pasteThenSignal.signalDuringWait = SIGTERM;
+    // Two digits and 255 characters of two bytes: the 511th byte is the lead
+    // of the last character, which is dropped whole. A dumb terminal reads
+    // the line as the kernel hands it over, without the editor's own bound.
+    const std::string keptOfGbk = "12" + repeated(u8"一", 254);
+    return {
+        {"WritesNoControlSequenceToADumbTerminal", LOCALE_IN_ENVIRONMENT,
+         typedOn({"LANG=C.UTF-8", "TERM=dumb"}, "7/2\nr"),
+         BANNER + u8"余数已忽略" + results("7/2", "7/2", "3"), 0},
+        // Left, Backspace: the expression holds no byte of the escape sequence.
+        {"EditsTheLineAndShowsOnlyWhatItHolds", LOCALE_IN_ENVIRONMENT,
+         typedOn(UTF8_XTERM, "1+23\x1b[D\x7f\rR"),
+         BANNER + editedRows("\r1+3\x1b[K\x1b[1D") + CLEAR + TITLE + results("1+3", "1+3", "4") +
+             RESTORE_TITLE,
+         0},
+        // 600 characters in one paste: 511 kept, and the row (80 columns, as
+        // for a terminal that does not tell its width) shows the last 79 of them.
+        {"RingsTheBellOnceAndSaysSoForALineTooLong", LOCALE_IN_ENVIRONMENT,
+         typedOn(UTF8_XTERM, repeated("1+", 300) + "\nR"),
+         BANNER + editedRows("\r" + repeated("1+", 39) + "1\x1b[K\a") + CLEAR + TITLE +
+             u8"表达式过长\n" + results(longestKeptLine(), longestKeptLine(), "256") + RESTORE_TITLE,
+         0},
+        // As at the end of a pipe: the empty line is computed and nothing waits for R.
+        {"EndsTheInputAtCtrlDOnAnEmptyLine", LOCALE_IN_ENVIRONMENT, typedOn(UTF8_XTERM, "\x04"),
+         BANNER + editedRows("") + CLEAR + TITLE + "MISS BUG!\n" + results("", "", "0") + RESTORE_TITLE,
+         0},
+        {"PassesGbkUnchangedToAGbkTerminal", LOCALE_GBK, typedOn({"TERM=xterm"}, gbk(u8"一加") + "2*3\nR"),
+         gbk(typedSession("", u8"一加2*3", "2*3", "6")), 0},
+        {"WaitsForTheLineOnANonBlockingTerminal", LOCALE_IN_ENVIRONMENT, nonBlocking,
+         typedSession("", "6*7", "6*7", "42"), 0},
+        {"SaysWhyOnAStderrThatIsTheTerminal", LOCALE_IN_ENVIRONMENT, stderrAlone,
+         "kestrune: cannot write the output: No space left on device\n", 1},
+        // 9B 41 is a GBK character; sent raw, 9B is CSI to a Latin-1 terminal.
+        {"ShowsOnlyAsciiWhenNoConverterCanBeOpened", LOCALE_WITHOUT_CONVERTER,
+         pipedUnder({"TERM=xterm"}, "7*6\x9b" "A\nR"),
+         asciiOnly(BANNER) + CLEAR + SAVE_TITLE + "\x1b]2;Kestrune??????\x07" +
+             asciiOnly(results("7*6?", "7*6", "42")) + RESTORE_TITLE,
+         0},
+        {"KeepsWholeCharactersWhenCuttingALineOnAGbkTerminal", LOCALE_GBK,
+         typedOn({"TERM=dumb"}, gbk(keptOfGbk + u8"一") + "\nR"),
+         gbk(BANNER) + gbk(u8"表达式过长\n" + results(keptOfGbk, "12", "12")), 0},
+        // GB18030's 94 39 FC 36 is no GBK character; its bytes 39 and 36 are
+        // the digits 9 and 6.
+        {"StoresAFourByteCharacterOfAGbkFamilyTerminalAsAQuestionMark", LOCALE_GBK,
+         typedOn({"TERM=dumb"}, "1+2\x94\x39\xfc\x36\nR"),
+         gbk(BANNER) + gbk(results("1+2?", "1+2", "3")), 0},
+        {"HandsTheTitleBackWhileStoppedAndSetsItAgainAtFg", LOCALE_IN_ENVIRONMENT,
+         withPieces(stoppedAtTheWait(ANSWER_FG, true), {{TITLE, "R"}}, ""),
+         typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE, 0},
+        {"TurnsPastesBackOnAndRedrawsAtFgWhileEditing", LOCALE_IN_ENVIRONMENT,
+         withPieces(stoppedWhileEditing(ANSWER_FG, false),
+                    {{PASTE_ON + "\r12\x1b[K", "+3\r"}, {FINISHED_UTF8, "R"}}, ""),
+         BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON + "\r12\x1b[K" + "\r12+3\x1b[K" +
+             PASTE_OFF + "\r\n" + CLEAR + TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE,
+         0},
+        // As `kestrune &` then `fg`: the banner, a stop before the line, and
+        // the editor once it has the terminal.
+        {"EditsTheLineOnceBroughtFromTheBackgroundToTheForeground", LOCALE_IN_ENVIRONMENT,
+         withPieces(startedInTheBackground({ANSWER_FG}),
+                    {{PASTE_ON, u8"1+2中文" + LEFT + LEFT + "\x7f" "5\r"}, {FINISHED_UTF8, "R"}}, ""),
+         BANNER + editedRows(u8"\r1+5中文\x1b[K\x1b[4D") + CLEAR + TITLE +
+             results(u8"1+5中文", "1+5", "6") + RESTORE_TITLE,
+         0},
+        {"TakesAKeyWhoseRestComesSixtyMillisecondsLater", LOCALE_IN_ENVIRONMENT,
+         withPieces(typedOn(UTF8_XTERM, "12\x1b["), {{"", "D", 60}, {"\x1b[1D", "+\r"}}, "R"),
+         BANNER + editedRows("\r12\x1b[K\x1b[1D\r1+2\x1b[K\x1b[1D") + CLEAR + TITLE +
+             results("1+2", "1+2", "3") + RESTORE_TITLE,
+         0},
+        // The row is drawn only once no key is waiting: the Esc was taken alone.
+        {"TakesALoneEscOnceItsRestDidNotCome", LOCALE_IN_ENVIRONMENT,
+         withPieces(typedOn(UTF8_XTERM, "1\x1b"), {{"\r1\x1b[K", "+2\r"}}, "R"),
+         BANNER + editedRows("\r1\x1b[K\r1+2\x1b[K") + CLEAR + TITLE + results("1+2", "1+2", "3") +
+             RESTORE_TITLE,
+         0},
+        {"DropsTheRestOfABracketedPasteAfterItsNewline", LOCALE_IN_ENVIRONMENT, pasteThenSignal,
+         typedSession("", "1+2", "1+2", "3"), 128 + SIGTERM},
+    };
+}
+
+// A failure names its case, not the bytes of its setup.
+void PrintTo(const OneRunCase& c, std::ostream* out) { *out << c.name; }
+
+class OneRun : public testing::TestWithParam<OneRunCase> {};
+
+TEST_P(OneRun, ShowsWhatTheTerminalReceives) {
+    const OneRunCase& c = GetParam();
+    TerminalSetup setup = c.setup;
+    if (c.locale != LOCALE_IN_ENVIRONMENT) {
+        bool gbkLocale = c.locale == LOCALE_GBK;
+        std::string locales = gbkLocale ? gbkLocaleDirectory() : unconvertibleLocaleDirectory();
+        if (locales.empty()) GTEST_SKIP() << "localedef cannot make the locale on this machine";
+        setup.environment.push_back("LOCPATH=" + locales);
+        setup.environment.push_back(gbkLocale ? "LANG=zh_CN.GBK" : "LANG=xx_XX.KESTRUNE-NOCONV");
+    }
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_TRUE(run.settingsRestored);
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalBytes, OneRun, testing::ValuesIn(oneRunCases()),
+                         [](const testing::TestParamInfo<OneRunCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace
