@@ -7,7 +7,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <charconv>
+#include <string>
 
 #include "common/messages.h"
 #include "common/tables.h"
@@ -23,11 +25,12 @@ constexpr int32_t MAX_NUMBER_TEXT = textLength("-2147483648");
 static_assert(INT32_MIN == -2147483647 - 1, "the longest number text is that of INT32_MIN");
 
 // The longest notice text.
-constexpr int32_t MAX_NOTICE_TEXT = textLength(NOTICE_DIVIDE_BY_ZERO);
-static_assert(textLength(NOTICE_MALFORMED) <= MAX_NOTICE_TEXT &&
-                  textLength(NOTICE_REMAINDER) <= MAX_NOTICE_TEXT &&
-                  textLength(NOTICE_TOO_LONG) <= MAX_NOTICE_TEXT,
-              "no notice text is longer than MAX_NOTICE_TEXT");
+constexpr int32_t longestNoticeText() {
+    size_t longest = 0;
+    for (const char* text : NOTICE_TEXTS) longest = std::max(longest, std::char_traits<char>::length(text));
+    return static_cast<int32_t>(longest);
+}
+constexpr int32_t MAX_NOTICE_TEXT = longestNoticeText();
 
 // The longest text: everything the dialogue writes after the line is read,
 // the line's own notice and a full record of notices, a full line and a full

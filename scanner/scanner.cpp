@@ -28,9 +28,6 @@ void startScan() {
     noticeCount = 0;
 }
 
-// However many tokens a line loses, it says so once.
-static_assert(NOTICES_OF_A_SCAN == 1, "a scan records at most the one notice of a table that overflows");
-
 // The table is never written past its end: once it is full, every further
 // token is dropped.
 void appendToken(const Token& token) {
