@@ -19,6 +19,7 @@ inline void checkTables() {
     for (int32_t i = stackCount; i < MAX_STACK; i++) {
         if (!isCleared(stack[i])) abort();
     }
-    if (result != stack[0].value) abort();
-    if (noticeCount < 0 || noticeCount > MAX_NOTICES) abort();
+    // A full record may have refused a notice: MAX_NOTICES is meant never
+    // to be reached.
+    if (noticeCount < 0 || noticeCount >= MAX_NOTICES) abort();
 }

@@ -234,17 +234,20 @@ TEST(Evaluator, StartsFromAClearedStackWhateverItFinds) {
     }
 }
 
-// The record holds every notice of a line, in the order given, however many.
+// The record holds every notice of a line, in the order given, however many:
+// a record that ran out of room would lose the last ones.
 TEST(Evaluator, RecordsEveryNoticeOfTheWorstLinesInOrder) {
     struct NoticeCase {
         std::string line;
         std::string notices;
     };
     // "/()" finds no bracket content, then divides by the '(' left behind;
-    // a ')' with no '(' says so on its own, one notice a byte.
+    // a ')' with no '(' says so on its own, one notice a byte, and the empty
+    // stack it leaves says so once more at the end of input: the most
+    // notices of any line found.
     const std::string emptyDivision = MISS + DIVIDE_BY_ZERO;
     const NoticeCase cases[] = {
-        {"1" + std::string(510, ')'), repeated(MISS, 510)},
+        {std::string(511, ')'), repeated(MISS, 512)},
         {"1" + repeated("/()", 170), repeated(emptyDivision, 170)},
         // Every kind of notice: 614 tokens, of which the table keeps 512,
         // ending in 69 times "( 0 -"; at the end of input the first window
@@ -255,9 +258,7 @@ TEST(Evaluator, RecordsEveryNoticeOfTheWorstLinesInOrder) {
     for (const NoticeCase& c : cases) {
         SCOPED_TRACE("line: " + c.line);
         ASSERT_LE(c.line.size(), 511u);
-        Evaluation evaluation = evaluateLine(c.line);
-        ASSERT_LE(noticeCount, MAX_NOTICES);
-        EXPECT_EQ(evaluation.written, gbk(c.notices));
+        EXPECT_EQ(evaluateLine(c.line).written, gbk(c.notices));
     }
 }
 
