@@ -275,35 +275,32 @@ void closeBracket() {
 
 const Token CLEARED_ENTRY = {};
 
-// The right operand of the '*' or '/' at `token`: the token after it, or,
-// after the last token (also in a full table, which has no entry after it),
-// the number 0 of a cleared entry.
-const Token& tokenAfter(const Token* token, const Token* end) {
-    return token + 1 < end ? token[1] : CLEARED_ENTRY;
-}
+// The right operand of the '*' or '/' at `i`, of `count` tokens walked: the
+// token after it, or, after the last token, the number 0 of a cleared entry.
+const Token& tokenAfter(int32_t i, int32_t count) { return i + 1 < count ? tokens[i + 1] : CLEARED_ENTRY; }
 
 }  // namespace
 
 int32_t evaluateTokens() {
     clearStack();
-    const Token* end = tokens + filledTokenCount();
-    for (const Token* token = tokens; token < end; token++) {
-        if (isNumber(*token)) {
-            pushNumber(token->value);
+    const int32_t count = filledTokenCount();
+    for (int32_t i = 0; i < count; i++) {
+        const Token& token = tokens[i];
+        if (isNumber(token)) {
+            pushNumber(token.value);
             continue;
         }
-        switch (token->symbol) {
+        switch (token.symbol) {
             case '*':
             case '/':
-                // The number it consumed is stepped over with it; the last
-                // token has none after it to step over.
-                if (applyImmediateStep(token->symbol, tokenAfter(token, end)) && token + 1 < end) token++;
+                // The number it consumed is stepped over with it.
+                if (applyImmediateStep(token.symbol, tokenAfter(i, count))) i++;
                 break;
             case ')':
                 closeBracket();
                 break;
             default:  // '+', '-' and '(' wait on the stack
-                pushOperator(token->symbol);
+                pushOperator(token.symbol);
         }
     }
     reduceAtEndOfInput();
