@@ -42,6 +42,10 @@ diff -u "$scratch/expected-contents" "$scratch/contents" >&2 || fail "the packag
 dpkg-deb --extract "$deb" "$scratch/extracted"
 docs=$scratch/extracted/usr/share/doc/kestrune
 expect_stripped "$scratch/extracted/usr/bin/kestrune"
+# Full RELRO: every function bound at start, and its table then read-only.
+program_dynamic=$(readelf -d "$scratch/extracted/usr/bin/kestrune")
+grep -Eq 'BIND_NOW|\(FLAGS_1\).* NOW( |$)' <<<"$program_dynamic" || fail "the program binds lazily"
+readelf -lW "$scratch/extracted/usr/bin/kestrune" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
 expect_same_bytes "$source_dir/packaging/copyright" "$docs/copyright" "packaged copyright file"
 expect_gzipped "$build/man/kestrune.1" "$scratch/extracted/usr/share/man/man1/kestrune.1.gz" \
   "packaged manual page"
