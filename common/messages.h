@@ -3,8 +3,7 @@
 // constant is preceded by its text as a reader sees it.
 #pragma once
 
-#include <stdint.h>
-
+#include "common/notice.h"
 #include "common/version.h"
 
 // The banner: title line with the version, official site, and the prompt
@@ -31,17 +30,8 @@ inline constexpr char LABEL_RESULT[] = "\n\xbc\xc6\xcb\xe3\xbd\xe1\xb9\xfb\xa3\x
 // "\n按R结束...\n"
 inline constexpr char PROMPT_FINISH[] = "\n\xb0\xb4R\xbd\xe1\xca\xf8...\n";
 
-// What the scanner and the evaluator have to say, recorded as a kind; the
-// front end writes each as its text. ORDER: NOTICE_TEXTS, one text for each.
-enum NoticeKind : int32_t {
-    NOTICE_MALFORMED,       // a malformed expression
-    NOTICE_REMAINDER,       // a division by a number dropped a remainder
-    NOTICE_TOO_LONG,        // the expression was too long and has been cut
-    NOTICE_DIVIDE_BY_ZERO,  // a division by 0, whose quotient is taken as 0
-    NOTICE_KINDS,           // how many kinds there are
-};
-
-// The notices' texts. ORDER: NoticeKind.
+// The notices' texts, for the kinds the scanner and the evaluator record.
+// ORDER: NoticeKind in common/notice.h.
 inline constexpr const char* NOTICE_TEXTS[] = {
     // "MISS BUG!\n"
     "MISS BUG!\n",

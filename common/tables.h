@@ -2,7 +2,7 @@
 // evaluator meet. All are zero when the program starts and live for the whole run.
 #pragma once
 
-#include "common/messages.h"
+#include "common/notice.h"
 #include "common/token.h"
 
 // The line as read, with its terminating zero byte. Written only by the front end.

@@ -2,7 +2,7 @@
 
 #include <string.h>
 
-#include "common/messages.h"
+#include "common/notice.h"
 #include "common/tables.h"
 #include "common/wrap32.h"
 

@@ -3,7 +3,7 @@
 #include <string.h>
 
 #include "common/byte_classes.h"
-#include "common/messages.h"
+#include "common/notice.h"
 #include "common/tables.h"
 #include "common/wrap32.h"
 

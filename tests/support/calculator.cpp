@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "common/messages.h"
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
 #include "scanner/scanner.h"
