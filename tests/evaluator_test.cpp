@@ -10,6 +10,7 @@
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ struct EvaluationCase {
     std::string notices;  // UTF-8 here, compared as GBK
     int32_t result;
 };
-
-const std::string MISS = "MISS BUG!\n";
 
 void expectEvaluations(const EvaluationCase* first, const EvaluationCase* last) {
     for (const EvaluationCase* c = first; c != last; c++) {
@@ -82,8 +81,6 @@ TEST(Evaluator, TakesTheLastCombinedValueWhereNumbersStandSideBySide) {
     expectEvaluations(std::begin(cases), std::end(cases));
 }
 
-const std::string REMAINDER = "余数已忽略";
-const std::string DIVIDE_BY_ZERO = "除数不能为0\n";
 constexpr int32_t INT32_LOWEST = -2147483647 - 1;
 
 TEST(Evaluator, MultipliesAndDividesBeforeAddingAndSubtracting) {
@@ -253,7 +250,7 @@ TEST(Evaluator, RecordsEveryNoticeOfTheWorstLinesInOrder) {
         // ending in 69 times "( 0 -"; at the end of input the first window
         // of that chain breaks.
         {"1" + repeated("/()", 100) + "+7/2" + repeated("(-", 103),
-         "表达式过长\n" + repeated(emptyDivision, 100) + REMAINDER + MISS + MISS},
+         TOO_LONG + repeated(emptyDivision, 100) + REMAINDER + MISS + MISS},
     };
     for (const NoticeCase& c : cases) {
         SCOPED_TRACE("line: " + c.line);
