@@ -39,8 +39,8 @@ inline constexpr const char* NOTICE_TEXTS[] = {
     "\xd3\xe0\xca\xfd\xd2\xd1\xba\xf6\xc2\xd4",
     // "表达式过长\n"
     "\xb1\xed\xb4\xef\xca\xbd\xb9\xfd\xb3\xa4\n",
-    // "除数不能为0\n"
-    "\xb3\xfd\xca\xfd\xb2\xbb\xc4\xdc\xce\xaa" "0\n",
+    // "除数不能为0\n", split where the 0 would otherwise join the hex escape
+    ("\xb3\xfd\xca\xfd\xb2\xbb\xc4\xdc\xce\xaa" "0\n"),
 };
 static_assert(sizeof NOTICE_TEXTS / sizeof NOTICE_TEXTS[0] == NOTICE_KINDS, "one text for each notice kind");
 
