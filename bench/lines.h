@@ -23,7 +23,8 @@ inline const BenchLine BENCH_LINES[] = {
     {"well-formed 511", repeatTo511("{(12+34)*5-678/[9+1]}+", "1+2*3")},
     // Stray operators, numbers side by side, unmatched brackets, letters.
     {"malformed 511", repeatTo511("3+(*(5)+1))2 34 x-*([ ", "7")},
-    // As many tokens as 511 bytes hold in a plain expression (433), and as
-    // many brackets: the line that costs most to scan, evaluate and print.
+    // The densest in every kind of token: numbers, brackets of every kind
+    // and all four operators, 433 tokens in all; measure.sh bounds its cost.
+    // (A chain 1+1+...+1 holds more tokens, 511, of two kinds only.)
     {"token-dense 511", repeatTo511("(12+345)*[6-7]/{8+9}-", "1")},
 };

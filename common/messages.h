@@ -3,6 +3,7 @@
 // constant is preceded by its text as a reader sees it.
 #pragma once
 
+#include "common/notice.h"
 #include "common/version.h"
 
 // The banner: title line with the version, official site, and the prompt
@@ -29,21 +30,19 @@ inline constexpr char LABEL_RESULT[] = "\n\xbc\xc6\xcb\xe3\xbd\xe1\xb9\xfb\xa3\x
 // "\n按R结束...\n"
 inline constexpr char PROMPT_FINISH[] = "\n\xb0\xb4R\xbd\xe1\xca\xf8...\n";
 
-// A malformed expression.
-// "MISS BUG!\n"
-inline constexpr char NOTICE_MALFORMED[] = "MISS BUG!\n";
-
-// Remainder ignored; it has no newline of its own.
-// "余数已忽略"
-inline constexpr char NOTICE_REMAINDER[] = "\xd3\xe0\xca\xfd\xd2\xd1\xba\xf6\xc2\xd4";
-
-// The expression was too long and has been cut.
-// "表达式过长\n"
-inline constexpr char NOTICE_TOO_LONG[] = "\xb1\xed\xb4\xef\xca\xbd\xb9\xfd\xb3\xa4\n";
-
-// The divisor cannot be 0; the quotient is taken as 0.
-// "除数不能为0\n"
-inline constexpr char NOTICE_DIVIDE_BY_ZERO[] = "\xb3\xfd\xca\xfd\xb2\xbb\xc4\xdc\xce\xaa" "0\n";
+// The notices' texts, for the kinds the scanner and the evaluator record.
+// ORDER: NoticeKind in common/notice.h.
+inline constexpr const char* NOTICE_TEXTS[] = {
+    // "MISS BUG!\n"
+    "MISS BUG!\n",
+    // "余数已忽略", with no newline of its own
+    "\xd3\xe0\xca\xfd\xd2\xd1\xba\xf6\xc2\xd4",
+    // "表达式过长\n"
+    "\xb1\xed\xb4\xef\xca\xbd\xb9\xfd\xb3\xa4\n",
+    // "除数不能为0\n", split where the 0 would otherwise join the hex escape
+    ("\xb3\xfd\xca\xfd\xb2\xbb\xc4\xdc\xce\xaa" "0\n"),
+};
+static_assert(sizeof NOTICE_TEXTS / sizeof NOTICE_TEXTS[0] == NOTICE_KINDS, "one text for each notice kind");
 
 // A write to stdout failed: said on stderr, before the reason and a newline.
 // "kestrune: cannot write the output: "

@@ -6,5 +6,9 @@ int32_t tokenCount;
 Token stack[MAX_STACK];
 int32_t stackCount;
 int32_t result;
-Notice notices[MAX_NOTICES];
+NoticeKind notices[MAX_NOTICES];
 int32_t noticeCount;
+
+void recordNotice(NoticeKind notice) {
+    if (noticeCount >= 0 && noticeCount < MAX_NOTICES) notices[noticeCount++] = notice;
+}

@@ -2,6 +2,7 @@
 // evaluator meet. All are zero when the program starts and live for the whole run.
 #pragma once
 
+#include "common/notice.h"
 #include "common/token.h"
 
 // The line as read, with its terminating zero byte. Written only by the front end.
@@ -27,33 +28,20 @@ extern int32_t stackCount;
 // The value of the expression, set by the evaluator and printed by the front end.
 extern int32_t result;
 
-// The most notices one scan and evaluation can give: the scanner's one for a
-// token table that overflows, at most three for each token walked (a ')' can
-// find a broken window, which says so twice, then divide by zero in the
-// check after it), and two at the end of input. The scanner and the evaluator
-// each check, beside the code that records them, that they stay within these.
-constexpr int32_t NOTICES_OF_A_SCAN = 1;
-constexpr int32_t MOST_NOTICES_OF_A_TOKEN = 3;
-constexpr int32_t NOTICES_AT_END_OF_INPUT = 2;
-constexpr int32_t MAX_NOTICES =
-    NOTICES_OF_A_SCAN + MOST_NOTICES_OF_A_TOKEN * MAX_TOKENS + NOTICES_AT_END_OF_INPUT;
-
-// One notice as recorded: one of the notice texts of common/messages.h and
-// its length, so that writing it out needs no strlen.
-struct Notice {
-    const char* text;
-    int32_t length;
-};
+// The most notices one scan and evaluation can record: the scanner's one for
+// a token table that overflows; for each token walked at most three (a ')'
+// can find a broken window, which says so twice, then divide by zero in the
+// check after it); and two at the end of input, where a broken window can end
+// the last reduction. The worst line known, 511 times ')', records 512;
+// tests/evaluator_test.cpp fills the record from it and its like.
+constexpr int32_t MAX_NOTICES = 1 + 3 * MAX_TOKENS + 2;
 
 // What the scanner and the evaluator have to say, in the order they said it.
 // The scanner starts the record afresh; the front end writes it out before
 // the results. Neither the scanner nor the evaluator writes anything itself.
-extern Notice notices[MAX_NOTICES];
+extern NoticeKind notices[MAX_NOTICES];
 extern int32_t noticeCount;
 
-// Appends a notice, one of the text constants. A record already full (a token
-// table evaluated again and again with no scan between) keeps what it has.
-template <int32_t size>
-void recordNotice(const char (&text)[size]) {
-    if (noticeCount >= 0 && noticeCount < MAX_NOTICES) notices[noticeCount++] = Notice{text, size - 1};
-}
+// Appends a notice. A record already full (a token table evaluated again and
+// again with no scan between) keeps what it has.
+void recordNotice(NoticeKind notice);

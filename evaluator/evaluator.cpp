@@ -2,34 +2,11 @@
 
 #include <string.h>
 
-#include "common/messages.h"
+#include "common/notice.h"
 #include "common/tables.h"
 #include "common/wrap32.h"
 
 namespace {
-
-// --- Notices -----------------------------------------------------------------
-//
-// How many notices each step records at most. The record's capacity,
-// MAX_NOTICES, allows a number of them for each token and for the end of
-// input; every step that records notices checks, beside its code, that it
-// stays within that share.
-
-constexpr int32_t NOTICES_OF_A_FAILED_WINDOW_STEP = 2;
-constexpr int32_t NOTICES_OF_A_MISSED_RULE_OF_THREE = 1;  // a reduction stopped with other than three entries
-constexpr int32_t NOTICES_OF_A_STRAY_CLOSING_BRACKET = 1;  // a ')' with no '(' on the stack
-constexpr int32_t NOTICES_OF_A_DIVISION = 1;              // by zero, or a remainder dropped
-
-constexpr int32_t mostNotices(int32_t a, int32_t b) { return a > b ? a : b; }
-
-// A reduction ends at its first failed window step, or else at its stopping
-// point, where the rule of three may miss.
-constexpr int32_t NOTICES_OF_A_REDUCTION =
-    mostNotices(NOTICES_OF_A_FAILED_WINDOW_STEP, NOTICES_OF_A_MISSED_RULE_OF_THREE);
-
-void recordMalformed(int32_t times) {
-    for (int32_t i = 0; i < times; i++) recordNotice(NOTICE_MALFORMED);
-}
 
 // --- The stack ---------------------------------------------------------------
 //
@@ -112,8 +89,6 @@ bool applyImmediateStep(char symbol, const Token& rightOperand) {
     }
     return true;
 }
-
-static_assert(NOTICES_OF_A_DIVISION <= MOST_NOTICES_OF_A_TOKEN, "the immediate step divides once");
 
 // The deferred check, run once after every closing bracket: a '*' or '/' just
 // below the bracket's value combines the entry below it with that value,
@@ -210,7 +185,9 @@ bool reduceDownTo(int32_t stop) {
     lastCombined = 0;
     while (stackCount - stop >= WINDOW_SIZE) {
         if (!runWindowStep()) {
-            recordMalformed(NOTICES_OF_A_FAILED_WINDOW_STEP);
+            // A broken window says so twice.
+            recordNotice(NOTICE_MALFORMED);
+            recordNotice(NOTICE_MALFORMED);
             return false;
         }
     }
@@ -222,7 +199,7 @@ bool reduceDownTo(int32_t stop) {
 // it says so.
 void missRuleOfThree(int32_t stop) {
     popEntries(stackCount - stop);
-    recordMalformed(NOTICES_OF_A_MISSED_RULE_OF_THREE);
+    recordNotice(NOTICE_MALFORMED);
 }
 
 // The end-of-input reduction: reduces what the walk left to its value at the
@@ -237,8 +214,6 @@ void reduceAtEndOfInput() {
         missRuleOfThree(0);
     }
 }
-
-static_assert(NOTICES_OF_A_REDUCTION <= NOTICES_AT_END_OF_INPUT, "the end of input runs one reduction");
 
 // --- Closing brackets --------------------------------------------------------
 
@@ -285,7 +260,7 @@ void runBracketScan(int32_t opening) {
 void closeBracket() {
     int32_t opening = findOpeningBracket();
     if (opening < 0) {
-        recordMalformed(NOTICES_OF_A_STRAY_CLOSING_BRACKET);
+        recordNotice(NOTICE_MALFORMED);
         return;
     }
     if (isSimpleBracket(opening)) {
@@ -296,43 +271,36 @@ void closeBracket() {
     runDeferredCheck();
 }
 
-static_assert(NOTICES_OF_A_STRAY_CLOSING_BRACKET <= MOST_NOTICES_OF_A_TOKEN &&
-                  NOTICES_OF_A_REDUCTION + NOTICES_OF_A_DIVISION <= MOST_NOTICES_OF_A_TOKEN,
-              "a closing bracket runs one bracket scan, then one deferred check");
-
 // --- The walk ----------------------------------------------------------------
 
 const Token CLEARED_ENTRY = {};
 
-// The right operand of the '*' or '/' at `token`: the token after it, or,
-// after the last token (also in a full table, which has no entry after it),
-// the number 0 of a cleared entry.
-const Token& tokenAfter(const Token* token, const Token* end) {
-    return token + 1 < end ? token[1] : CLEARED_ENTRY;
-}
+// The right operand of the '*' or '/' at `i`, of `count` tokens walked: the
+// token after it, or, after the last token, the number 0 of a cleared entry.
+const Token& tokenAfter(int32_t i, int32_t count) { return i + 1 < count ? tokens[i + 1] : CLEARED_ENTRY; }
 
 }  // namespace
 
 int32_t evaluateTokens() {
     clearStack();
-    const Token* end = tokens + filledTokenCount();
-    for (const Token* token = tokens; token < end; token++) {
-        if (isNumber(*token)) {
-            pushNumber(token->value);
+    const int32_t count = filledTokenCount();
+    for (int32_t i = 0; i < count; i++) {
+        const Token& token = tokens[i];
+        if (isNumber(token)) {
+            pushNumber(token.value);
             continue;
         }
-        switch (token->symbol) {
+        switch (token.symbol) {
             case '*':
             case '/':
-                // The number it consumed is stepped over with it; the last
-                // token has none after it to step over.
-                if (applyImmediateStep(token->symbol, tokenAfter(token, end)) && token + 1 < end) token++;
+                // The number it consumed is stepped over with it.
+                if (applyImmediateStep(token.symbol, tokenAfter(i, count))) i++;
                 break;
             case ')':
                 closeBracket();
                 break;
             default:  // '+', '-' and '(' wait on the stack
-                pushOperator(token->symbol);
+                pushOperator(token.symbol);
         }
     }
     reduceAtEndOfInput();

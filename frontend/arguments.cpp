@@ -2,6 +2,8 @@
 
 #include <string.h>
 
+#include "common/byte_classes.h"
+
 namespace {
 
 struct OptionForm {
@@ -18,16 +20,14 @@ constexpr OptionForm OPTION_FORMS[] = {
 
 constexpr char END_OF_OPTIONS[] = "--";
 
-bool isDigit(char byte) { return byte >= '0' && byte <= '9'; }
-bool isOpeningBracket(char byte) { return byte == '(' || byte == '[' || byte == '{'; }
-
 // What does not begin with '-' is no option; nor is '-' before a digit or an
 // opening bracket, the start of a negative expression (-5+3, -(2)*3). A lone
 // '-' is the minus of "kestrune 5 - 3": the program reads no file, so it has
 // no use for '-' as standard input.
 bool isExpressionArgument(const char* argument) {
-    return argument[0] != '-' || argument[1] == '\0' || isDigit(argument[1]) ||
-           isOpeningBracket(argument[1]);
+    if (argument[0] != '-') return true;
+    unsigned char second = static_cast<unsigned char>(argument[1]);
+    return second == '\0' || isDigit(second) || isOpeningBracket(second);
 }
 
 CommandKind optionKind(const char* argument) {

@@ -1,8 +1,6 @@
 // The calculator's entry. Without arguments, one dialogue, run once: banner
 // and prompt, one line, a cleared console, the line scanned and evaluated,
 // the three results, and a wait for R. With arguments, what they ask for.
-#include <string.h>
-
 #include "common/messages.h"
 #include "common/tables.h"
 #include "console/console.h"
@@ -18,32 +16,6 @@ namespace {
 // the expression as the evaluator read it and its value. They go out as one
 // text, so that a pipe gets one write.
 ResultsText results;
-
-// The line as typed, up to its first zero byte, and a newline.
-void appendInputLine(ResultsText* text) {
-    appendText(text, LABEL_INPUT_LINE);
-    const char* end = static_cast<const char*>(memchr(inputLine, 0, sizeof inputLine));
-    appendBytes(text, inputLine, end == nullptr ? sizeof inputLine : static_cast<size_t>(end - inputLine));
-    appendText(text, "\n");
-}
-
-// The token table as the evaluator read it, with nothing between the tokens.
-void appendProcessedExpression(ResultsText* text) {
-    appendText(text, LABEL_PROCESSED);
-    for (int32_t i = 0; i < filledTokenCount(); i++) {
-        if (tokens[i].kind == TOKEN_NUMBER) {
-            appendNumber(text, tokens[i].value);
-        } else {
-            appendBytes(text, &tokens[i].symbol, 1);
-        }
-    }
-}
-
-void appendResult(ResultsText* text) {
-    appendText(text, LABEL_RESULT);
-    appendNumber(text, result);
-    appendText(text, PROMPT_FINISH);
-}
 
 bool isFinishKey(int32_t key) { return key == 'R' || key == 'r'; }
 

@@ -47,7 +47,7 @@ ResultsText valueText;
 bool anyNoticeButRemainder(bool lineCut) {
     if (lineCut) return true;
     for (int32_t i = 0; i < noticeCount; i++) {
-        if (notices[i].text != NOTICE_REMAINDER) return true;
+        if (notices[i] != NOTICE_REMAINDER) return true;
     }
     return false;
 }

@@ -7,7 +7,8 @@
 #include <stdint.h>
 #include <string.h>
 
-#include <charconv>
+#include <algorithm>
+#include <string>
 
 #include "common/messages.h"
 #include "common/tables.h"
@@ -23,11 +24,12 @@ constexpr int32_t MAX_NUMBER_TEXT = textLength("-2147483648");
 static_assert(INT32_MIN == -2147483647 - 1, "the longest number text is that of INT32_MIN");
 
 // The longest notice text.
-constexpr int32_t MAX_NOTICE_TEXT = textLength(NOTICE_DIVIDE_BY_ZERO);
-static_assert(textLength(NOTICE_MALFORMED) <= MAX_NOTICE_TEXT &&
-                  textLength(NOTICE_REMAINDER) <= MAX_NOTICE_TEXT &&
-                  textLength(NOTICE_TOO_LONG) <= MAX_NOTICE_TEXT,
-              "no notice text is longer than MAX_NOTICE_TEXT");
+constexpr int32_t longestNoticeText() {
+    size_t longest = 0;
+    for (const char* text : NOTICE_TEXTS) longest = std::max(longest, std::char_traits<char>::length(text));
+    return static_cast<int32_t>(longest);
+}
+constexpr int32_t MAX_NOTICE_TEXT = longestNoticeText();
 
 // The longest text: everything the dialogue writes after the line is read,
 // the line's own notice and a full record of notices, a full line and a full
@@ -42,25 +44,21 @@ struct ResultsText {
     int32_t length;
 };
 
-// Inline, as the texts are built a token at a time: a call for each of a
-// line's hundreds of tokens would cost more than its text.
-inline void appendBytes(ResultsText* text, const char* bytes, size_t length) {
-    memcpy(text->bytes + text->length, bytes, length);
-    text->length += static_cast<int32_t>(length);
-}
+void appendBytes(ResultsText* text, const char* bytes, size_t length);
 
-// A text constant, whose length is known when compiling.
-template <size_t size>
-void appendText(ResultsText* text, const char (&constant)[size]) {
-    appendBytes(text, constant, size - 1);
-}
+// A text up to its terminating zero.
+void appendText(ResultsText* text, const char* zeroEnded);
 
-inline void appendNumber(ResultsText* text, int32_t value) {
-    char* start = text->bytes + text->length;
-    text->length += static_cast<int32_t>(std::to_chars(start, start + MAX_NUMBER_TEXT, value).ptr - start);
-}
+void appendNumber(ResultsText* text, int32_t value);
 
 // A silently cut expression would give a wrong result as if it were right,
 // so the line's own notice comes first, then those of the scan and the
 // evaluation in the order they were given.
 void appendNotices(ResultsText* text, bool lineCut);
+
+// The three results of the dialogue: the line as typed, up to its first zero
+// byte, on a line of its own; the token table as the evaluator read it, with
+// nothing between the tokens; the value, and the instruction to press R.
+void appendInputLine(ResultsText* text);
+void appendProcessedExpression(ResultsText* text);
+void appendResult(ResultsText* text);

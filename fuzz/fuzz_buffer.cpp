@@ -1,19 +1,13 @@
 // The scanner visits every byte of the 512-byte buffer, not only those of the
 // line: this fills all of them, with no terminating zero, then scans and
 // evaluates.
+#include <stddef.h>
 #include <stdint.h>
-#include <stdio.h>
-#include <stdlib.h>
 
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
 #include "fuzz/invariants.h"
 #include "scanner/scanner.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    if (!freopen("/dev/null", "w", stdout)) abort();
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;

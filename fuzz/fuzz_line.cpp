@@ -2,7 +2,6 @@
 // the scan of the 512-byte buffer, the evaluation, then the keys after the
 // line, read until stdin ends. Any length, any byte, newline or not.
 #include <stdint.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
@@ -37,7 +36,7 @@ void feedStdin(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     stdinFile = memfd_create("stdin", 0);
-    if (stdinFile < 0 || !freopen("/dev/null", "w", stdout)) abort();
+    if (stdinFile < 0) abort();
     return 0;
 }
 

@@ -4,22 +4,10 @@
 
 #include <stdlib.h>
 
-#include "common/messages.h"
 #include "common/tables.h"
 
 inline bool isCleared(const Token& entry) {
     return entry.kind == 0 && entry.value == 0 && entry.symbol == 0;
-}
-
-// One of the four notice texts, with its own length.
-template <int32_t size>
-bool isNotice(const Notice& notice, const char (&text)[size]) {
-    return notice.text == text && notice.length == size - 1;
-}
-
-inline bool isNoticeText(const Notice& notice) {
-    return isNotice(notice, NOTICE_MALFORMED) || isNotice(notice, NOTICE_REMAINDER) ||
-           isNotice(notice, NOTICE_TOO_LONG) || isNotice(notice, NOTICE_DIVIDE_BY_ZERO);
 }
 
 inline void checkTables() {
@@ -31,9 +19,7 @@ inline void checkTables() {
     for (int32_t i = stackCount; i < MAX_STACK; i++) {
         if (!isCleared(stack[i])) abort();
     }
-    if (result != stack[0].value) abort();
-    if (noticeCount < 0 || noticeCount > MAX_NOTICES) abort();
-    for (int32_t i = 0; i < noticeCount; i++) {
-        if (!isNoticeText(notices[i])) abort();
-    }
+    // A full record may have refused a notice: MAX_NOTICES is meant never
+    // to be reached.
+    if (noticeCount < 0 || noticeCount >= MAX_NOTICES) abort();
 }

@@ -2,7 +2,8 @@
 
 #include <string.h>
 
-#include "common/messages.h"
+#include "common/byte_classes.h"
+#include "common/notice.h"
 #include "common/tables.h"
 #include "common/wrap32.h"
 
@@ -11,15 +12,9 @@ namespace {
 // Set once the table is full, so that the notice is recorded once a scan.
 bool tokensDropped;
 
-// Bytes are classed as unsigned values of the calculator's own: every byte
-// from 0x80 up is data, never a digit, an operator or a bracket.
-bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-// The byte after `at`, the buffer ending at `end`; past the end there is
-// none, which is neither a digit nor a '-'.
-unsigned char byteAfter(const unsigned char* at, const unsigned char* end) {
-    return at + 1 < end ? at[1] : 0;
-}
+// The byte at `i` of the line, as the byte classes take it; past the
+// buffer's end there is none, which is neither a digit nor a '-'.
+unsigned char lineByte(int32_t i) { return i < MAX_LINE ? static_cast<unsigned char>(inputLine[i]) : 0; }
 
 void startScan() {
     memset(tokens, 0, sizeof tokens);
@@ -27,9 +22,6 @@ void startScan() {
     tokensDropped = false;
     noticeCount = 0;
 }
-
-// However many tokens a line loses, it says so once.
-static_assert(NOTICES_OF_A_SCAN == 1, "a scan records at most the one notice of a table that overflows");
 
 // The table is never written past its end: once it is full, every further
 // token is dropped.
@@ -50,39 +42,31 @@ void appendOperator(char symbol) { appendToken(Token{TOKEN_OPERATOR, 0, symbol})
 
 int32_t scanExpression() {
     startScan();
-    const unsigned char* line = reinterpret_cast<const unsigned char*>(inputLine);
     // "-5" means "0-5".
-    if (line[0] == '-') appendNumber(0);
+    if (lineByte(0) == '-') appendNumber(0);
     // The digits of the number being read, wrapping as it grows.
     int32_t number = 0;
     // All MAX_LINE bytes, not only those before the first zero byte: text after
     // a zero byte inside the line is part of the expression.
-    const unsigned char* end = line + MAX_LINE;
-    for (const unsigned char* at = line; at < end; at++) {
-        unsigned char c = *at;
-        switch (c) {
-            case '0': case '1': case '2': case '3': case '4':
-            case '5': case '6': case '7': case '8': case '9':
-                number = add32(mul32(number, 10), c - '0');
-                if (!isDigit(byteAfter(at, end))) {
-                    appendNumber(number);
-                    number = 0;
-                }
-                break;
-            case '(': case '[': case '{':
-                appendOperator('(');
-                // "(-5" means "(0-5".
-                if (byteAfter(at, end) == '-') appendNumber(0);
-                break;
-            case ')': case ']': case '}':
-                appendOperator(')');
-                break;
-            case '+': case '-': case '*': case '/':
-                appendOperator(static_cast<char>(c));
-                break;
-            default:  // blanks, letters, zero bytes, the bytes of GBK characters
-                break;
+    for (int32_t i = 0; i < MAX_LINE; i++) {
+        unsigned char c = lineByte(i);
+        if (isDigit(c)) {
+            number = add32(mul32(number, 10), c - '0');
+            if (!isDigit(lineByte(i + 1))) {
+                appendNumber(number);
+                number = 0;
+            }
+        } else if (isOpeningBracket(c)) {
+            appendOperator('(');
+            // "(-5" means "(0-5".
+            if (lineByte(i + 1) == '-') appendNumber(0);
+        } else if (isClosingBracket(c)) {
+            appendOperator(')');
+        } else if (isArithmeticOperator(c)) {
+            appendOperator(static_cast<char>(c));
         }
+        // Every other byte is dropped: blanks, letters, zero bytes, the bytes
+        // of GBK characters.
     }
     return tokenCount;
 }

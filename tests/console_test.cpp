@@ -223,9 +223,8 @@ TEST(ConsoleInput, TakesTheKeysOnlyFromAfterTheLine) {
     }
 }
 
-// Lines are copied in pieces of 64, 16, 8 and 4 bytes, the last piece ending
-// at the last byte: every length must arrive whole, and nothing be written
-// past it, whether it fits, fills the line or is cut.
+// Every length, onto every length already stored, must arrive whole, and
+// nothing be written past it, whether it fits, fills the line or is cut.
 TEST(LineStore, StoresBytesOfEveryLengthWholeAndNothingPastThem) {
     constexpr int32_t CAPACITY = 160;
     unsigned char source[2 * CAPACITY];

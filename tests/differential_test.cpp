@@ -11,6 +11,7 @@
 #include "common/tables.h"
 #include "support/calculator.h"
 #include "support/gbk.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -189,7 +190,7 @@ TEST(Differential, AgreesWithOrdinaryArithmeticOnRandomWellFormedLines) {
 
         Evaluation evaluation = evaluateLine(line);
         std::string notices;
-        for (int n = 0; n < reference.remainderNotices; n++) notices += gbk("余数已忽略");
+        for (int n = 0; n < reference.remainderNotices; n++) notices += gbk(REMAINDER);
         ASSERT_EQ(evaluation.result, expected) << "seed " << SEED << ", case " << i << ": " << line;
         ASSERT_EQ(evaluation.written, notices) << "seed " << SEED << ", case " << i << ": " << line;
         compared++;

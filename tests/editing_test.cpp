@@ -75,8 +75,8 @@ protected:
         terminal.press({"Enter"});
         ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
         std::string screen = terminal.screen();
-        EXPECT_NE(screen.find(u8"原算式：" + line + "\n"), std::string::npos) << screen;
-        EXPECT_NE(screen.find(u8"计算结果：" + result + "\n"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(LINE_LABEL + line + "\n"), std::string::npos) << screen;
+        EXPECT_NE(screen.find(RESULT_LABEL + result + "\n"), std::string::npos) << screen;
         terminal.press({"R"});
         EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
         EXPECT_EQ(terminal.settings(), before);
@@ -135,8 +135,8 @@ TEST_F(Editing, KeepsAPasteWithinTheBoundRingsTheBellAndSaysSo) {
     terminal.press({"Enter"});
     ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
     std::string screen = terminal.screen();
-    EXPECT_NE(screen.find(u8"表达式过长\n"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(u8"计算结果：256\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(TOO_LONG), std::string::npos) << screen;
+    EXPECT_NE(screen.find(RESULT_LABEL + "256\n"), std::string::npos) << screen;
     terminal.press({"r"});
     EXPECT_TRUE(waitForTheEnd());
     EXPECT_EQ(terminal.settings(), before);
@@ -151,7 +151,7 @@ TEST_F(Editing, SaysTheLineIsTooLongOnlyWhileItIsStillCut) {
     EXPECT_TRUE(waitForRow("1+2")) << terminal.screen();
     terminal.press({"Enter"});
     ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
-    EXPECT_EQ(terminal.screen().find(u8"表达式过长"), std::string::npos) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find(TOO_LONG), std::string::npos) << terminal.screen();
     terminal.press({"R"});
     EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
@@ -167,8 +167,8 @@ TEST_F(Editing, TakesABracketedPasteAndDropsWhatFollowsItsNewline) {
     terminal.tmux({"paste-buffer", "-p", "-b", "lines", "-t", "test"});
     ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
     std::string screen = terminal.screen();
-    EXPECT_NE(screen.find(u8"原算式：1+6*7\n"), std::string::npos) << screen;
-    EXPECT_NE(screen.find(u8"计算结果：43\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(LINE_LABEL + "1+6*7\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find(RESULT_LABEL + "43\n"), std::string::npos) << screen;
     terminal.press({"R"});
     EXPECT_TRUE(waitForTheEnd()) << terminal.screen();
     EXPECT_TRUE(terminal.shellReceivedNothingElse()) << terminal.screen();
@@ -181,7 +181,7 @@ TEST_F(Editing, EndsTheInputAtCtrlDOnAnEmptyLine) {
     terminal.press({"C-d"});
     // Nothing is left to read, so nothing waits for R either.
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
-    EXPECT_NE(terminal.screen().find(u8"计算结果：0\n"), std::string::npos) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(RESULT_LABEL + "0\n"), std::string::npos) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
 }
 

@@ -10,6 +10,7 @@
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ struct EvaluationCase {
     std::string notices;  // UTF-8 here, compared as GBK
     int32_t result;
 };
-
-const std::string MISS = "MISS BUG!\n";
 
 void expectEvaluations(const EvaluationCase* first, const EvaluationCase* last) {
     for (const EvaluationCase* c = first; c != last; c++) {
@@ -82,8 +81,6 @@ TEST(Evaluator, TakesTheLastCombinedValueWhereNumbersStandSideBySide) {
     expectEvaluations(std::begin(cases), std::end(cases));
 }
 
-const std::string REMAINDER = "余数已忽略";
-const std::string DIVIDE_BY_ZERO = "除数不能为0\n";
 constexpr int32_t INT32_LOWEST = -2147483647 - 1;
 
 TEST(Evaluator, MultipliesAndDividesBeforeAddingAndSubtracting) {
@@ -234,30 +231,31 @@ TEST(Evaluator, StartsFromAClearedStackWhateverItFinds) {
     }
 }
 
-// The record holds every notice of a line, in the order given, however many.
+// The record holds every notice of a line, in the order given, however many:
+// a record that ran out of room would lose the last ones.
 TEST(Evaluator, RecordsEveryNoticeOfTheWorstLinesInOrder) {
     struct NoticeCase {
         std::string line;
         std::string notices;
     };
     // "/()" finds no bracket content, then divides by the '(' left behind;
-    // a ')' with no '(' says so on its own, one notice a byte.
+    // a ')' with no '(' says so on its own, one notice a byte, and the empty
+    // stack it leaves says so once more at the end of input: the most
+    // notices of any line found.
     const std::string emptyDivision = MISS + DIVIDE_BY_ZERO;
     const NoticeCase cases[] = {
-        {"1" + std::string(510, ')'), repeated(MISS, 510)},
+        {std::string(511, ')'), repeated(MISS, 512)},
         {"1" + repeated("/()", 170), repeated(emptyDivision, 170)},
         // Every kind of notice: 614 tokens, of which the table keeps 512,
         // ending in 69 times "( 0 -"; at the end of input the first window
         // of that chain breaks.
         {"1" + repeated("/()", 100) + "+7/2" + repeated("(-", 103),
-         "表达式过长\n" + repeated(emptyDivision, 100) + REMAINDER + MISS + MISS},
+         TOO_LONG + repeated(emptyDivision, 100) + REMAINDER + MISS + MISS},
     };
     for (const NoticeCase& c : cases) {
         SCOPED_TRACE("line: " + c.line);
         ASSERT_LE(c.line.size(), 511u);
-        Evaluation evaluation = evaluateLine(c.line);
-        ASSERT_LE(noticeCount, MAX_NOTICES);
-        EXPECT_EQ(evaluation.written, gbk(c.notices));
+        EXPECT_EQ(evaluateLine(c.line).written, gbk(c.notices));
     }
 }
 

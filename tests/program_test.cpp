@@ -13,29 +13,20 @@
 #include "support/program.h"
 #include "support/pty.h"
 #include "support/repeated.h"
+#include "support/texts.h"
 #include "common/version.h"
 
 namespace {
 
-const std::string BANNER = gbk(
-    "Kestrune表达式计算器  Ver" KESTRUNE_VERSION "\n"
-    "官网：https://kestrune.example/\n"
-    "请输入你的表达式（要求表达式要正确）：\n");
+// The texts as the program writes them to a pipe, from their readable forms.
+const std::string GBK_BANNER = gbk(BANNER);
+const std::string GBK_FINISHED = gbk(FINISHED + "\n");
 
-// Everything after the line is read: the notices, then the three results.
-std::string resultsAfter(const std::string& notices, const std::string& echoedLine,
-                         const std::string& processed, const std::string& result) {
-    return notices + gbk("\n原算式：") + echoedLine + "\n" + gbk("\n处理后算式：") + processed +
-           gbk("\n计算结果：") + result + gbk("\n按R结束...\n");
-}
-
+// A whole dialogue: the banner, then everything after the line is read.
 std::string session(const std::string& notices, const std::string& echoedLine,
                     const std::string& processed, const std::string& result) {
-    return BANNER + resultsAfter(notices, echoedLine, processed, result);
+    return gbk(BANNER + results(notices, echoedLine, processed, result));
 }
-
-const std::string MISS = "MISS BUG!\n";
-const std::string FINISHED = gbk("按R结束...\n");
 
 TEST(Program, WritesTheBannerInGbkByteForByte) {
     // Pinned independently of any converter: the banner as code page 936 bytes.
@@ -46,7 +37,7 @@ TEST(Program, WritesTheBannerInGbkByteForByte) {
         "\xb1\xed\xb4\xef\xca\xbd\xd2\xaa\xd5\xfd\xc8\xb7\xa3\xa9\xa3\xba\n";
     ProgramRun run = runProgram("");
     EXPECT_EQ(run.output.substr(0, expected.size()), expected);
-    EXPECT_EQ(BANNER, expected);
+    EXPECT_EQ(GBK_BANNER, expected);
 }
 
 struct SessionCase {
@@ -70,7 +61,7 @@ TEST(Program, RunsWholeSessions) {
         {"CR elsewhere is kept", "1\r+2\nR", session("", "1\r+2", "1+2", "3")},
         // Windows ends a text-mode stdin at 0x1A; the line must not end there.
         {"0x1A is a byte like any other", "1+2\x1a+5\nR", session("", "1+2\x1a+5", "1+2+5", "8")},
-        {"Chinese in the line", gbk("一加") + "1+1" + "\nR", session("", gbk("一加") + "1+1", "1+1", "2")},
+        {"Chinese in the line", gbk(u8"一加1+1\nR"), session("", u8"一加1+1", "1+1", "2")},
         {"brackets folded", "[1+2]\nR", session("", "[1+2]", "(1+2)", "3")},
         {"inserted zeros", "-5+(-2)\nR", session("", "-5+(-2)", "0-5+(0-2)", "-7")},
         {"leading minus times a square bracket", "-3*[2+1]\nR", session("", "-3*[2+1]", "0-3*(2+1)", "-9")},
@@ -79,7 +70,7 @@ TEST(Program, RunsWholeSessions) {
          session("", "0+9+10+4294967295+2147483648", "0+9+10+-1+-2147483648", "-2147483630")},
         // Only a terminal gets them in caret notation.
         {"control bytes pass unchanged", "1+2\x1b" "c\x07\x7f\nR", session("", "1+2\x1b" "c\x07\x7f", "1+2", "3")},
-        {"division by zero", "7/0+1\nR", session(gbk("除数不能为0\n"), "7/0+1", "7/0+1", "1")},
+        {"division by zero", "7/0+1\nR", session(DIVIDE_BY_ZERO, "7/0+1", "7/0+1", "1")},
         {"broken bracket", "2*()+5\nR", session(MISS, "2*()+5", "2*()+5", "5")},
         {"unopened bracket", "1+2)\nR", session(MISS, "1+2)", "1+2)", "3")},
     };
@@ -92,15 +83,18 @@ TEST(Program, RunsWholeSessions) {
 }
 
 TEST(Program, ShowsSixLinesAfterARemainderNotice) {
-    // The notice has no newline of its own: the one that opens the echo ends it.
+    // The notice has no newline of its own: the one that opens the echo ends
+    // it. Spelled out line by line, this also pins what results() builds.
+    const std::string sixLines = gbk(u8"余数已忽略\n"
+                                     u8"原算式：7/2\n"
+                                     u8"\n"
+                                     u8"处理后算式：7/2\n"
+                                     u8"计算结果：3\n"
+                                     u8"按R结束...\n");
     ProgramRun run = runProgram("7/2\nR");
-    EXPECT_EQ(run.output, BANNER + gbk("余数已忽略\n"
-                                       "原算式：7/2\n"
-                                       "\n"
-                                       "处理后算式：7/2\n"
-                                       "计算结果：3\n"
-                                       "按R结束...\n"));
+    EXPECT_EQ(run.output, GBK_BANNER + sixLines);
     EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(gbk(results(REMAINDER, "7/2", "7/2", "3")), sixLines);
 }
 
 TEST(Program, CutsALineOver511BytesAndSaysSo) {
@@ -110,9 +104,8 @@ TEST(Program, CutsALineOver511BytesAndSaysSo) {
     // The rest of the line holds an R: read as a key it would end the wait.
     Session program = startProgram();
     ASSERT_TRUE(sendInput(program, kept + "+1000+R+r\n"));
-    ASSERT_TRUE(readUntil(program, FINISHED, startBoundMs()));
-    EXPECT_EQ(program.received,
-              BANNER + resultsAfter(gbk("表达式过长\n"), kept, kept, "256"));
+    ASSERT_TRUE(readUntil(program, GBK_FINISHED, startBoundMs()));
+    EXPECT_EQ(program.received, session(TOO_LONG, kept, kept, "256"));
     EXPECT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS)) << "the dropped rest of the line was taken as keys";
     ASSERT_TRUE(sendInput(program, "R"));
     EXPECT_EQ(finish(program, REPLY_BOUND_MS), 0);
@@ -143,7 +136,7 @@ TEST(Program, ReadsALineThatArrivesInPieces) {
     for (const PiecesCase& c : cases) {
         SCOPED_TRACE(c.name);
         Session program = startProgram();
-        ASSERT_TRUE(readUntil(program, BANNER, startBoundMs()));
+        ASSERT_TRUE(readUntil(program, GBK_BANNER, startBoundMs()));
         for (const std::string& piece : c.pieces) {
             ASSERT_TRUE(sendInput(program, piece));
             ASSERT_TRUE(waitUntilInputRead(program, REPLY_BOUND_MS));
@@ -159,7 +152,7 @@ TEST(Program, WaitsForRorRAndIgnoresEveryOtherKey) {
         SCOPED_TRACE(finishKey);
         Session program = startProgram();
         ASSERT_TRUE(sendInput(program, "4\n"));
-        ASSERT_TRUE(readUntil(program, FINISHED, startBoundMs()));
+        ASSERT_TRUE(readUntil(program, GBK_FINISHED, startBoundMs()));
         ASSERT_TRUE(sendInput(program, "\nx \x1b[A\x1bOP" + gbk("人")));
         EXPECT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS)) << "a key other than R ended the wait";
         ASSERT_TRUE(sendInput(program, finishKey));
@@ -172,10 +165,10 @@ TEST(Program, WaitsForInputOnANonBlockingStdin) {
     Plumbing plumbing;
     plumbing.nonBlockingStdin = true;
     Session program = startProgram({}, plumbing);
-    ASSERT_TRUE(readUntil(program, BANNER, startBoundMs()));
+    ASSERT_TRUE(readUntil(program, GBK_BANNER, startBoundMs()));
     ASSERT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS)) << "nothing to read yet was taken for the end";
     ASSERT_TRUE(sendInput(program, "9-4\n"));
-    ASSERT_TRUE(readUntil(program, FINISHED, REPLY_BOUND_MS));
+    ASSERT_TRUE(readUntil(program, GBK_FINISHED, REPLY_BOUND_MS));
     ASSERT_TRUE(waitsForMoreInput(program, REPLY_BOUND_MS));
     ASSERT_TRUE(sendInput(program, "R"));
     EXPECT_EQ(finish(program, REPLY_BOUND_MS), 0);
@@ -192,8 +185,7 @@ TEST(Program, EndsAtEndOfInputWhileWaiting) {
 
 TEST(BadInput, CutsHugeLinesWithOrWithoutANewline) {
     const std::string kept = longestKeptLine();
-    const std::string expected =
-        BANNER + resultsAfter(gbk("表达式过长\n"), kept, kept, "256");
+    const std::string expected = session(TOO_LONG, kept, kept, "256");
     for (const std::string& input :
          {repeated("1+", 5 * 1000 * 1000) + "\nR", repeated("1+", 5 * 1000), repeated("1+", 256)}) {
         SCOPED_TRACE(input.size());
@@ -214,10 +206,10 @@ TEST(BadInput, EndsWithTheRightResultOnRandomBytes) {
     std::string line = input.substr(0, input.find('\n'));
     if (!line.empty() && line.back() == '\r') line.pop_back();
     Evaluation evaluation = evaluateLine(line);
-    const std::string ending = gbk("\n计算结果：") + std::to_string(evaluation.result) + "\n" + FINISHED;
+    const std::string ending = gbk("\n" + RESULT_LABEL + std::to_string(evaluation.result) + "\n") + GBK_FINISHED;
     ASSERT_GE(run.output.size(), ending.size());
     EXPECT_EQ(run.output.substr(run.output.size() - ending.size()), ending);
-    EXPECT_EQ(run.output.substr(0, BANNER.size()), BANNER);
+    EXPECT_EQ(run.output.substr(0, GBK_BANNER.size()), GBK_BANNER);
 }
 
 TEST(BadInput, EndsWhereverTheInputIsCut) {
@@ -289,9 +281,9 @@ TEST(FailedOutput, EndsWithTheStatusAndTheWordsOfEachPlatform) {
         {"reader gone before the first write", readerGoneAtStart(false), "", KILLED_BY_SIGPIPE, 1, ""},
         // Started with SIGPIPE ignored, it must stay ignored: no signal to end by.
         {"reader gone, SIGPIPE ignored from the start", readerGoneAtStart(true), "", 1, 1, ""},
-        {"reader gone while the line is awaited", Plumbing(), BANNER, KILLED_BY_SIGPIPE, 1, ""},
+        {"reader gone while the line is awaited", Plumbing(), GBK_BANNER, KILLED_BY_SIGPIPE, 1, ""},
         // Everything was read: nothing written is lost, and nothing more is written.
-        {"reader gone during the wait for R", Plumbing(), FINISHED, 0, 0, ""},
+        {"reader gone during the wait for R", Plumbing(), GBK_FINISHED, 0, 0, ""},
     };
     for (const FailedOutputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,7 +291,7 @@ TEST(FailedOutput, EndsWithTheStatusAndTheWordsOfEachPlatform) {
         if (!c.closeReaderAfter.empty()) {
             // The line comes only once the reader has gone, so that its
             // results meet no reader.
-            if (c.closeReaderAfter == FINISHED) {
+            if (c.closeReaderAfter == GBK_FINISHED) {
                 ASSERT_TRUE(sendInput(program, "1+1\n"));
             }
             ASSERT_TRUE(readUntil(program, c.closeReaderAfter, startBoundMs()));
@@ -366,10 +358,10 @@ TEST(CommandLine, ComputesTheArgumentsAsOneLine) {
         {"joined with single spaces", {"5", "-", "3"}, "2\n", "", 0},
         {"a shell's quoted star", {"2", "*", "[3+4]"}, "14\n", "", 0},
         {"spaces keep numbers apart", {"1", "2"}, "0\n", MISS, 1},
-        {"the remainder's notice leaves the status 0", {"7/2"}, "3\n", gbk("余数已忽略\n"), 0},
-        {"division by zero", {"7/0+1"}, "1\n", gbk("除数不能为0\n"), 1},
+        {"the remainder's notice leaves the status 0", {"7/2"}, "3\n", gbk(REMAINDER + "\n"), 0},
+        {"division by zero", {"7/0+1"}, "1\n", gbk(DIVIDE_BY_ZERO), 1},
         {"notices in order, one newline at the end", {"7/2+9/0"}, "3\n",
-         gbk("余数已忽略除数不能为0\n"), 1},
+         gbk(REMAINDER + DIVIDE_BY_ZERO), 1},
         {"an empty argument is an empty line", {""}, "0\n", MISS, 1},
         {"-- alone is an empty expression", {"--"}, "0\n", MISS, 1},
         {"after --, options are expression", {"--", "-h"}, "0\n", MISS, 1},
@@ -443,7 +435,7 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
 
 TEST(CommandLine, CutsArgumentsOver511BytesAndSaysSo) {
     const std::string kept = longestKeptLine();
-    const std::string cut = gbk("表达式过长\n");
+    const std::string cut = gbk(TOO_LONG);
     const CommandCase cases[] = {
         {"600 bytes in one argument", {kept + repeated("+9", 44) + "+"}, "256\n", cut, 1},
         // 255 + 1 + 1 + 1 + 253 bytes.
@@ -481,7 +473,7 @@ TEST(CommandLine, ConvertsArgumentsFromTheLocaleIntoGbk) {
         EXPECT_EQ(whole.status, 0);
         ProgramRun cut = runWithArguments({locale.characters + "7+12"}, plumbing);
         EXPECT_EQ(cut.output, "8\n");
-        EXPECT_EQ(shownBytes(cut.errors), shownBytes(gbk("表达式过长\n")));
+        EXPECT_EQ(shownBytes(cut.errors), shownBytes(gbk(TOO_LONG)));
         EXPECT_EQ(cut.status, 1);
     }
 }

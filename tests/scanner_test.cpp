@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "common/messages.h"
 #include "common/tables.h"
 #include "scanner/scanner.h"
 #include "support/calculator.h"
 #include "support/gbk.h"
 #include "support/repeated.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ TEST(Scanner, KeepsTheFirstTokensOfALineThatYieldsTooMany) {
     setInputLine(repeated("(-", 255));  // 765 tokens
     scanExpression();
     std::string written = recordedNotices();
-    EXPECT_EQ(written, gbk("表达式过长\n"));
+    EXPECT_EQ(written, gbk(TOO_LONG));
     EXPECT_EQ(tokenCount, MAX_TOKENS);
     EXPECT_EQ(tokenTableText().substr(0, 11), "( 0 - ( 0 -");
 
@@ -123,7 +123,7 @@ TEST(Scanner, KeepsTheFirstTokensOfALineThatYieldsTooMany) {
     setInputLine("(-(-" + std::string(505, '+') + "(-");
     scanExpression();
     written = recordedNotices();
-    EXPECT_EQ(written, gbk("表达式过长\n"));
+    EXPECT_EQ(written, gbk(TOO_LONG));
     EXPECT_EQ(tokenCount, MAX_TOKENS);
     EXPECT_EQ(tokens[MAX_TOKENS - 1].symbol, '(');
 

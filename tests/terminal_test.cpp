@@ -38,7 +38,7 @@ TEST_F(InTerminal, ShowsChineseTextsClearsTheScreenAndSetsTheTitle) {
     startCalculator();
     expectBannerShown(terminal);
     enterLine(u8"1+2*3 一二");
-    expectResultsOnAClearedScreen(terminal, u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n");
+    expectResultsOnAClearedScreen(terminal, u8"1+2*3 一二", "1+2*3", "7");
 
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0"));
@@ -79,7 +79,7 @@ TEST_F(InTerminal, KeepsAKeyTypedAheadOfTheWait) {
     terminal.type("2*21");
     terminal.press({"Enter", "r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0")) << terminal.screen();
-    EXPECT_NE(terminal.screen().find(u8"计算结果：42"), std::string::npos);
+    EXPECT_NE(terminal.screen().find(RESULT_LABEL + "42"), std::string::npos);
     EXPECT_EQ(terminal.settings(), before);
 }
 

@@ -62,13 +62,13 @@ TEST_F(WindowsConsole, ShowsChineseTextsEchoesTheLineClearsTheScreenAndSetsTheTi
     startCalculator();
     expectBannerShown(terminal);
     enterLine(u8"1+2*3 一二");
-    expectResultsOnAClearedScreen(terminal, u8"原算式：1+2*3 一二\n\n处理后算式：1+2*3\n计算结果：7\n");
+    expectResultsOnAClearedScreen(terminal, u8"1+2*3 一二", "1+2*3", "7");
 
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
     EXPECT_EQ(terminal.settings(), before);
     // wine's console tells no title to save, so the program's stays.
-    EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
+    EXPECT_EQ(terminal.title(), TITLE);
 }
 
 TEST_F(WindowsConsole, EchoesNoKeyDuringTheWaitAndEndsAtR) {
@@ -111,7 +111,7 @@ TEST_F(WindowsConsole, ReadsAPipeAsKeysWithoutWaitingForTheConsoleAtEachByte) {
     // console shows everything before each key took over 30 s under wine.
     runPiped("(echo 6*7; head -c 20000 /dev/zero | tr '\\0' x)");
     EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
-    EXPECT_NE(terminal.screen().find(u8"计算结果：42\n" + FINISHED), std::string::npos)
+    EXPECT_NE(terminal.screen().find(RESULT_LABEL + "42\n" + FINISHED), std::string::npos)
         << terminal.screen();
 }
 
@@ -119,7 +119,7 @@ TEST_F(WindowsConsole, ShowsControlBytesOfAPipedLineInCaretNotation) {
     // OSC 2 would set the pane's title, BEL ring, ESC c reset the terminal.
     runPiped("printf '1+2\\033]2;pwned\\007\\033c\\177\\nR'");
     ASSERT_TRUE(terminal.waitFor("ended: 0", START_MS)) << terminal.screen();
-    EXPECT_NE(terminal.screen().find(u8"原算式：1+2^[]2;pwned^G^[c^?\n"), std::string::npos)
+    EXPECT_NE(terminal.screen().find(LINE_LABEL + "1+2^[]2;pwned^G^[c^?\n"), std::string::npos)
         << terminal.screen();
     EXPECT_NE(terminal.title(), "pwned");
 }
@@ -128,7 +128,7 @@ TEST_F(WindowsConsole, ComputesArgumentsAndShowsTheirNoticesInTheConsole) {
     // The value alone, after the notice that stderr gets; no banner and no wait.
     run(windowsProgram("kestrune.exe") + " 7/0");
     ASSERT_TRUE(terminal.waitFor("ended: 1", START_MS)) << terminal.screen();
-    EXPECT_NE(terminal.screen().find(u8"除数不能为0\n0\nended: 1"), std::string::npos)
+    EXPECT_NE(terminal.screen().find(DIVIDE_BY_ZERO + "0\nended: 1"), std::string::npos)
         << terminal.screen();
     EXPECT_EQ(terminal.screen().find(PROMPT), std::string::npos) << terminal.screen();
 

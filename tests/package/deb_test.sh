@@ -52,15 +52,20 @@ expect_gzipped "$source_dir/NEWS" "$docs/changelog.gz" "packaged upstream change
 [ "$(gzip -dc "$docs/changelog.Debian.gz" | head -n 1)" = "kestrune (${version}-1) unstable; urgency=medium" ] ||
   fail "changelog.Debian starts with '$(gzip -dc "$docs/changelog.Debian.gz" | head -n 1)'"
 
-# Every finding fails, the informational and pedantic ones too: each was
-# cleared once and must not come back.
+# With the package's own flags: full RELRO, and every lintian finding fails,
+# the informational and pedantic ones too: each was cleared once and must not
+# come back.
 if [ "$lint" = lintian ]; then
+  # Full RELRO: every function bound at start, and its table then read-only.
+  program=$scratch/extracted/usr/bin/kestrune
+  grep -Eq 'BIND_NOW|\(FLAGS_1\).* NOW( |$)' <<<"$(readelf -d "$program")" || fail "the program binds lazily"
+  readelf -lW "$program" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
   lintian --pedantic --display-info --display-experimental --fail-on error,warning,info,pedantic,experimental \
     "$deb" >"$scratch/lintian" 2>"$scratch/lintian-errors" ||
     { cat "$scratch/lintian" "$scratch/lintian-errors" >&2; fail "lintian finds fault with the package"; }
   [ ! -s "$scratch/lintian" ] || { cat "$scratch/lintian" >&2; fail "lintian has something to say"; }
 else
-  echo "lintian not run: this build's flags are not those of the package"
+  echo "RELRO and lintian not checked: this build's flags are not those of the package"
 fi
 
 # dpkg -i into a root of its own: an empty package database, and the system's

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "common/messages.h"
 #include "common/tables.h"
 #include "evaluator/evaluator.h"
 #include "scanner/scanner.h"
@@ -26,7 +27,7 @@ void setInputLine(const std::string& line) {
 
 std::string recordedNotices() {
     std::string text;
-    for (int32_t i = 0; i < noticeCount; i++) text.append(notices[i].text, static_cast<size_t>(notices[i].length));
+    for (int32_t i = 0; i < noticeCount; i++) text += NOTICE_TEXTS[notices[i]];
     return text;
 }
 

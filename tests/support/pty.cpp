@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "support/clock.h"
+#include "support/gbk.h"
 #include "support/spawn.h"
+#include "support/texts.h"
 
 namespace {
 
@@ -237,8 +239,8 @@ void answerStop(StopAnswer answer, pid_t pid) {
 // The results are out, ending in the instruction to press R, and the terminal
 // is in key mode. Key mode alone is no sign: the line is edited in it too.
 bool waitsForKeys(const Terminal& terminal, const std::string& output) {
-    bool finished = output.find(u8"按R结束...\n") != std::string::npos ||
-                    output.find("\xb0\xb4R\xbd\xe1\xca\xf8...\n") != std::string::npos;
+    const std::string finish = FINISHED + "\n";
+    bool finished = output.find(finish) != std::string::npos || output.find(gbk(finish)) != std::string::npos;
     termios now;
     return finished && tcgetattr(terminal.slave, &now) == 0 && (now.c_lflag & ICANON) == 0;
 }
@@ -301,8 +303,10 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
     bool leaderEnded = false;
     if (!setup.typed.empty()) {
         // Type only once the program waits for the line, as a person would.
-        while (run.output.find("\xa3\xba\n") == std::string::npos &&
-               run.output.find(u8"：\n") == std::string::npos && nowMs() < deadline &&
+        const std::string prompt = PROMPT + "\n";
+        const std::string gbkPrompt = gbk(prompt);
+        while (run.output.find(gbkPrompt) == std::string::npos &&
+               run.output.find(prompt) == std::string::npos && nowMs() < deadline &&
                !(leaderEnded = ended())) {
             readSome(shown, run, 20);
         }

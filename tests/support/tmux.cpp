@@ -10,7 +10,6 @@
 
 #include "support/clock.h"
 #include "support/spawn.h"
-#include "common/version.h"
 
 namespace {
 
@@ -120,16 +119,14 @@ bool TerminalTest::waitForTheEnd() const {
 
 void expectBannerShown(const Terminal& terminal) {
     std::string banner = terminal.screen();
-    EXPECT_NE(
-        banner.find(u8"Kestrune表达式计算器  Ver" KESTRUNE_VERSION u8"\n官网：https://kestrune.example/\n" + PROMPT),
-        std::string::npos)
-        << banner;
+    EXPECT_NE(banner.find(BANNER), std::string::npos) << banner;
 }
 
-void expectResultsOnAClearedScreen(const Terminal& terminal, const std::string& results) {
+void expectResultsOnAClearedScreen(const Terminal& terminal, const std::string& line,
+                                   const std::string& processed, const std::string& result) {
     std::string screen = terminal.screen();
-    EXPECT_NE(screen.find(results + FINISHED), std::string::npos) << screen;
-    EXPECT_EQ(terminal.everything().find(u8"官网"), std::string::npos)
+    EXPECT_NE(screen.find(results("", line, processed, result)), std::string::npos) << screen;
+    EXPECT_EQ(terminal.everything().find(SITE), std::string::npos)
         << "the banner is still on the screen or in the scrollback";
-    EXPECT_EQ(terminal.title(), u8"Kestrune表达式计算器");
+    EXPECT_EQ(terminal.title(), TITLE);
 }

@@ -7,10 +7,7 @@
 
 #include <gtest/gtest.h>
 
-// The calculator's prompt for the line, and its instruction to end, as the
-// pane shows them.
-inline const std::string PROMPT = u8"请输入你的表达式（要求表达式要正确）：";
-inline const std::string FINISHED = u8"按R结束...";
+#include "support/texts.h"
 
 // How long the pane may take to show what a key or a command brings about:
 // a tmux server, a shell and the program share a loaded two-core machine.
@@ -52,10 +49,11 @@ void stopTerminal(const Terminal& terminal);
 // the calculator: the banner and the prompt, as the line is awaited ...
 void expectBannerShown(const Terminal& terminal);
 
-// ... and, once the line is entered, `results` followed by the instruction to
-// press R, on a screen cleared of the banner (scrollback too), with the pane
-// titled for the calculator.
-void expectResultsOnAClearedScreen(const Terminal& terminal, const std::string& results);
+// ... and, once the line is entered and gives no notice, its three results
+// and the instruction to press R, on a screen cleared of the banner
+// (scrollback too), with the pane titled for the calculator.
+void expectResultsOnAClearedScreen(const Terminal& terminal, const std::string& line,
+                                   const std::string& processed, const std::string& result);
 
 // A test on a tmux server of its own, named for the test, with the pane's
 // terminal settings as they were before the test ran anything in it.
@@ -65,7 +63,7 @@ protected:
     void TearDown() override;
 
     // Waits until the shell runs nothing in the foreground: the program it
-    // started has ended. False after 5 s.
+    // started has ended. False after TERMINAL_BOUND_MS.
     bool waitForTheEnd() const;
 
     Terminal terminal;
