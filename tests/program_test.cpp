@@ -471,13 +471,12 @@ TEST(CommandLine, SpeaksTheUsersLanguageInItsCharacterSet) {
     struct LocaleCase {
         std::string name;
         std::vector<std::string> environment;
-        bool gbkBytes;  // the locale's or code page's character set is GBK
+        bool gbkLocale;  // the arguments are given in GBK
     };
     const LocaleCase locales[] = {
-        // Windows takes the UI language and the code page from the same locale.
-        {"UTF-8", {"LC_ALL=zh_CN.UTF-8", "LOCPATH=" + directory}, testsWindowsProgram()},
+        {"UTF-8", {"LC_ALL=zh_CN.UTF-8", "LOCPATH=" + directory}, false},
         {"GBK", {"LC_ALL=zh_CN.GBK", "LOCPATH=" + directory}, true},
-        {"LANG alone", {"LC_ALL=", "LANG=zh_CN.UTF-8", "LOCPATH=" + directory}, testsWindowsProgram()},
+        {"LANG alone", {"LC_ALL=", "LANG=zh_CN.UTF-8", "LOCPATH=" + directory}, false},
     };
     const CommandCase cases[] = {
         {"full-width digits", {"1+２"}, "", refused("表达式中不能有这个字符", "1+２", 2), 1},
@@ -493,16 +492,19 @@ TEST(CommandLine, SpeaksTheUsersLanguageInItsCharacterSet) {
         SCOPED_TRACE(locale.name);
         Plumbing plumbing;
         plumbing.environment = locale.environment;
+        // Windows takes the UI language and the code page from the same
+        // locale, a Chinese one: code page 936.
+        bool gbkBytes = locale.gbkLocale || testsWindowsProgram();
         for (const CommandCase& c : cases) {
             std::vector<std::string> arguments;
             for (const std::string& argument : c.arguments) {
-                arguments.push_back(locale.gbkBytes && !testsWindowsProgram() ? gbk(argument) : argument);
+                arguments.push_back(locale.gbkLocale ? gbk(argument) : argument);
             }
-            CommandCase inCharset = {c.name, arguments, locale.gbkBytes ? gbk(c.output) : c.output,
-                                     locale.gbkBytes ? gbk(c.errors) : c.errors, c.status};
+            CommandCase inCharset = {c.name, arguments, gbkBytes ? gbk(c.output) : c.output,
+                                     gbkBytes ? gbk(c.errors) : c.errors, c.status};
             expectRun(inCharset, plumbing);
         }
-        const std::string usage = locale.gbkBytes ? gbk("用法：") : std::string("用法：");
+        const std::string usage = gbkBytes ? gbk("用法：") : std::string("用法：");
         ProgramRun help = runWithArguments({"--help"}, plumbing);
         EXPECT_EQ(help.output.substr(0, usage.size()), usage);
     }
@@ -600,18 +602,20 @@ TEST(CommandLine, ConvertsArgumentsFromTheLocaleIntoGbk) {
     struct LocaleCase {
         std::string name;
         std::vector<std::string> environment;
-        bool gbkBytes;
+        bool gbkLocale;
     };
     const LocaleCase locales[] = {
         {"GBK in a GBK locale", {"LC_ALL=zh_CN.GBK", "LOCPATH=" + directory}, true},
-        {"UTF-8 in a UTF-8 locale", {"LC_ALL=zh_CN.UTF-8", "LOCPATH=" + directory}, testsWindowsProgram()},
+        {"UTF-8 in a UTF-8 locale", {"LC_ALL=zh_CN.UTF-8", "LOCPATH=" + directory}, false},
     };
     for (const LocaleCase& locale : locales) {
         SCOPED_TRACE(locale.name);
         Plumbing plumbing;
         plumbing.environment = locale.environment;
-        auto inLocale = [&locale](const std::string& text) { return locale.gbkBytes ? gbk(text) : text; };
-        std::string typed = locale.gbkBytes && !testsWindowsProgram() ? gbk(characters) : characters;
+        // Windows writes in code page 936 in a Chinese locale.
+        bool gbkBytes = locale.gbkLocale || testsWindowsProgram();
+        auto inLocale = [gbkBytes](const std::string& text) { return gbkBytes ? gbk(text) : text; };
+        std::string typed = locale.gbkLocale ? gbk(characters) : characters;
         ProgramRun whole = runWithArguments({typed + "7+1"}, plumbing);
         EXPECT_EQ(whole.output, "");
         EXPECT_EQ(shownBytes(whole.errors), shownBytes(inLocale(refused("表达式中不能有这个字符", characters + "7+1", 0))));
