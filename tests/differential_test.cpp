@@ -24,11 +24,10 @@ namespace {
 
 uint32_t wrap(int64_t value) { return static_cast<uint32_t>(value); }
 
-struct Reference {
+// The line's text as both references read it: tokens with blanks between.
+struct TextCursor {
     const std::string& text;
     size_t position = 0;
-    bool dividesByZero = false;
-    int remainderNotices = 0;  // divisions by a number literal that drop a remainder
 
     char peek() {
         while (position < text.size() && text[position] == ' ') position++;
@@ -39,6 +38,17 @@ struct Reference {
         position++;
         return c;
     }
+    bool atDigit() { return peek() >= '0' && peek() <= '9'; }
+    // The next digit of a number, or -1 where the number ends.
+    int nextDigit() {
+        if (position >= text.size() || text[position] < '0' || text[position] > '9') return -1;
+        return text[position++] - '0';
+    }
+};
+
+struct Reference : TextCursor {
+    bool dividesByZero = false;
+    int remainderNotices = 0;  // divisions by a number literal that drop a remainder
 
     // An expression may open with a minus: 0 minus its first term.
     int32_t expression() {
@@ -58,7 +68,7 @@ struct Reference {
         int32_t value = factor();
         while (peek() == '*' || peek() == '/') {
             char op = take();
-            bool literal = peek() >= '0' && peek() <= '9';
+            bool literal = atDigit();
             int32_t right = factor();
             if (op == '*') {
                 value = static_cast<int32_t>(wrap(value) * wrap(right));
@@ -76,11 +86,9 @@ struct Reference {
     }
 
     int32_t factor() {
-        if (peek() >= '0' && peek() <= '9') {
+        if (atDigit()) {
             uint32_t value = 0;
-            while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
-                value = value * 10u + static_cast<uint32_t>(text[position++] - '0');
-            }
+            for (int digit = nextDigit(); digit >= 0; digit = nextDigit()) value = value * 10u + static_cast<uint32_t>(digit);
             return static_cast<int32_t>(value);
         }
         take();  // an opening bracket of any kind
@@ -197,7 +205,7 @@ TEST(Differential, AgreesWithOrdinaryArithmeticOnRandomWellFormedLines) {
     int compared = 0;
     for (int i = 0; i < CASES; i++) {
         std::string line = generator.line();
-        Reference reference{line};
+        Reference reference{{line}};
         int32_t expected = reference.expression();
         if (reference.dividesByZero) continue;
         ASSERT_EQ(reference.position, line.size()) << "the generator wrote a broken line: " << line;
@@ -220,20 +228,8 @@ bool fits64(__int128 value) { return value >= INT64_MIN && value <= INT64_MAX; }
 // Ordinary arithmetic on the line's text, each value kept in 64 bits, and the
 // first fault met from the left: a division by zero, a quotient's operand
 // outside 32 bits, a value outside 64 bits, and at the end a value outside 32.
-struct Reference64 {
-    const std::string& text;
-    size_t position = 0;
+struct Reference64 : TextCursor {
     Refusal fault = REFUSAL_NONE;
-
-    char peek() {
-        while (position < text.size() && text[position] == ' ') position++;
-        return position < text.size() ? text[position] : '\0';
-    }
-    char take() {
-        char c = peek();
-        position++;
-        return c;
-    }
     int64_t faulty(Refusal refusal) {
         if (fault == REFUSAL_NONE) fault = refusal;
         return 0;
@@ -276,16 +272,12 @@ struct Reference64 {
         return value;
     }
     int64_t factor() {
-        if (peek() >= '0' && peek() <= '9') {
+        if (atDigit()) {
             __int128 value = 0;
-            while (position < text.size() && text[position] >= '0' && text[position] <= '9') {
-                value = value * 10 + (text[position++] - '0');
-                if (!fits64(value)) {
-                    while (position < text.size() && text[position] >= '0' && text[position] <= '9') position++;
-                    return faulty(REFUSAL_BEYOND_64_BITS);
-                }
+            for (int digit = nextDigit(); digit >= 0; digit = nextDigit()) {
+                if (fits64(value)) value = value * 10 + digit;
             }
-            return static_cast<int64_t>(value);
+            return kept(value);
         }
         take();
         int64_t value = expression();
@@ -406,7 +398,7 @@ TEST(Differential, ChecksLinesAsAReferenceIn64BitsDoes) {
     const std::string remainder = gbk("余数已忽略");
     for (int i = 0; i < CASES; i++) {
         std::string line = generator.line();
-        Reference64 reference{line};
+        Reference64 reference{{line}};
         int64_t expected = reference.line();
         if (reference.fault == REFUSAL_NONE) {
             ASSERT_EQ(reference.position, line.size()) << "the generator wrote a broken line: " << line;
