@@ -84,9 +84,9 @@ void writeConsoleError(const char* text, int32_t length);
 // file alike; on Windows a console's own (UTF-16), and elsewhere the
 // console's output code page, or the ANSI code page where there is no
 // console. A character the set lacks becomes '?', and a control byte is
-// shown in caret notation, as on a terminal. Call startLocalizedConsole once,
-// after startPlainConsole, before the first of these writes.
-void startLocalizedConsole();
+// shown in caret notation, as on a terminal. Call startPlainConsole first;
+// the character set is looked up at the first of these writes, so that a run
+// that writes none of them pays nothing for it.
 
 // As writeConsoleText, in the user's character set.
 void writeLocalizedText(const char* text, int32_t length);

@@ -55,7 +55,6 @@ void refuse(const LineCheck& verdict, int32_t length) {
 
 int computeArguments(int argc, char** argv, int endOfOptions) {
     startPlainConsole();
-    startUserMessages();
     bool lineCut = readConsoleArguments(argv, 1, argc, endOfOptions, inputLine, MAX_LINE);
     // The arguments hold no zero byte: the line ends at the first.
     int32_t length = static_cast<int32_t>(strlen(inputLine));

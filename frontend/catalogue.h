@@ -10,9 +10,7 @@
 // it stands in a table; it is looked up when it is used.
 constexpr const char* N_(const char* english) { return english; }
 
-// Finds out the user's language. Call once, before translated.
-void startCatalogue();
-
 // The text in the user's language, in GBK as every text of the program: the
-// catalogue's translation, or `english` as it is.
+// catalogue's translation, or `english` as it is. The first call finds out
+// the user's language, so that a run that says nothing pays nothing for it.
 const char* translated(const char* english);

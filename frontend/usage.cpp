@@ -45,7 +45,6 @@ constexpr const char* UNKNOWN_OPTION = N_("unknown option '%s'; see 'kestrune --
 
 int writeHelp() {
     startPlainConsole();
-    startUserMessages();
     bool first = true;
     for (const char* paragraph : HELP_PARAGRAPHS) {
         if (!first) appendText(&helpText, "\n");
@@ -60,7 +59,6 @@ int writeHelp() {
 // The version is the project's, given by the build.
 int writeVersion() {
     startPlainConsole();
-    startUserMessages();
     appendText(&helpText, "kestrune " KESTRUNE_VERSION "\n");
     const char* licence = translated(N_("License: MIT <https://opensource.org/license/mit>"));
     appendBytes(&helpText, licence, strlen(licence));
@@ -73,7 +71,6 @@ int writeVersion() {
 // as much of it as anyone reads.
 int refuseOption(char** argv, int option) {
     startPlainConsole();
-    startUserMessages();
     char name[MAX_LINE];
     readConsoleArguments(argv, option, option + 1, 0, name, MAX_LINE);
     char message[2 * MAX_LINE];

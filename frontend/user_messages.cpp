@@ -32,11 +32,6 @@ void writeMessage() {
 
 }  // namespace
 
-void startUserMessages() {
-    startCatalogue();
-    startLocalizedConsole();
-}
-
 void sayMessage(const char* message) {
     appendMessageLine(&messageText, message);
     writeMessage();

@@ -1,14 +1,10 @@
 // Internal to the front end: the one place that composes what the command
 // line's forms say on stderr. Every message is one line, "kestrune: " and
 // the text in the user's language; a refusal adds the expression and a caret
-// under the place it points at.
+// under the place it points at. Call startPlainConsole first.
 #pragma once
 
 #include <stdint.h>
-
-// Finds out the user's language and prepares the localized writers. Call
-// once, after startPlainConsole.
-void startUserMessages();
 
 // "kestrune: " and the GBK message, one line on stderr.
 void sayMessage(const char* message);

@@ -18,8 +18,21 @@ enum LocalizedForm {
     LOCALIZED_ASCII_ONLY,  // iconv cannot: ASCII as it is, every other character '?'
 };
 
+bool localizedStarted;
 LocalizedForm localizedForm = LOCALIZED_AS_IT_IS;
 Transcoder localizedTranscoder;
+
+void startLocalized() {
+    localizedStarted = true;
+    const char* codeset = setLocaleFromEnvironment();
+    if (classifyCodeset(codeset) == CHARSET_GBK) {
+        localizedForm = LOCALIZED_AS_IT_IS;
+    } else if (openTranscoder(&localizedTranscoder, PROGRAM_CHARSET, codeset)) {
+        localizedForm = LOCALIZED_CONVERTED;
+    } else {
+        localizedForm = LOCALIZED_ASCII_ONLY;
+    }
+}
 
 void emitLocalized(const char* character, size_t length, void* chunk) {
     switch (localizedForm) {
@@ -40,6 +53,7 @@ void emitLocalized(const char* character, size_t length, void* chunk) {
 // ends the conversion's state.
 int writeLocalized(int fd, const char* text, int32_t length) {
     if (length <= 0) return 0;
+    if (!localizedStarted) startLocalized();
     TerminalChunk chunk = chunkFor(fd);
     VisibleText visible = {};
     showVisibly(&visible, text, static_cast<size_t>(length), emitLocalized, &chunk);
@@ -50,17 +64,6 @@ int writeLocalized(int fd, const char* text, int32_t length) {
 }
 
 }  // namespace
-
-void startLocalizedConsole() {
-    const char* codeset = setLocaleFromEnvironment();
-    if (classifyCodeset(codeset) == CHARSET_GBK) {
-        localizedForm = LOCALIZED_AS_IT_IS;
-    } else if (openTranscoder(&localizedTranscoder, PROGRAM_CHARSET, codeset)) {
-        localizedForm = LOCALIZED_CONVERTED;
-    } else {
-        localizedForm = LOCALIZED_ASCII_ONLY;
-    }
-}
 
 void writeLocalizedText(const char* text, int32_t length) {
     int error = writeLocalized(STDOUT_FILENO, text, length);

@@ -13,7 +13,13 @@
 
 namespace {
 
-UINT localizedCodePage = PROGRAM_CODE_PAGE;
+// The code page of text for anything but a console, found at the first write.
+UINT localizedCodePage;
+
+UINT codePageForText() {
+    UINT console = GetConsoleOutputCP();
+    return console != 0 ? console : GetACP();
+}
 
 using Writer = void (*)(const char* text, int32_t length);
 
@@ -65,6 +71,7 @@ void writeLocalized(int descriptor, Writer write, const char* text, int32_t leng
         write(text, length);
         return;
     }
+    if (localizedCodePage == 0) localizedCodePage = codePageForText();
     Converted converted = {write, {}, 0};
     VisibleText visible = {};
     showVisibly(&visible, text, static_cast<size_t>(length), emitConverted, &converted);
@@ -72,11 +79,6 @@ void writeLocalized(int descriptor, Writer write, const char* text, int32_t leng
 }
 
 }  // namespace
-
-void startLocalizedConsole() {
-    UINT console = GetConsoleOutputCP();
-    localizedCodePage = console != 0 ? console : GetACP();
-}
 
 void writeLocalizedText(const char* text, int32_t length) { writeLocalized(1, writeConsoleText, text, length); }
 

@@ -17,13 +17,19 @@ const char* catalogueDirectory() {
     return directory != nullptr && *directory != '\0' ? directory : KESTRUNE_LOCALEDIR;
 }
 
-}  // namespace
+bool catalogueStarted;
 
 void startCatalogue() {
+    catalogueStarted = true;
     setlocale(LC_MESSAGES, "");
     bindtextdomain(TEXT_DOMAIN, catalogueDirectory());
     // The program thinks in GBK; the console converts at the edge.
     bind_textdomain_codeset(TEXT_DOMAIN, "GBK");
 }
 
-const char* translated(const char* english) { return dgettext(TEXT_DOMAIN, english); }
+}  // namespace
+
+const char* translated(const char* english) {
+    if (!catalogueStarted) startCatalogue();
+    return dgettext(TEXT_DOMAIN, english);
+}

@@ -14,6 +14,7 @@ constexpr uint32_t CATALOGUE_MAGIC = 0x950412de;
 constexpr WORD CATALOGUE_LANGUAGE = MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED);
 
 // The catalogue's bytes, or null when the user reads no Simplified Chinese.
+bool catalogueStarted;
 const unsigned char* catalogue;
 uint64_t catalogueSize;
 
@@ -39,9 +40,8 @@ const char* stringAt(uint32_t table, uint32_t index) {
     return reinterpret_cast<const char*>(catalogue + offset);
 }
 
-}  // namespace
-
 void startCatalogue() {
+    catalogueStarted = true;
     if (!readsSimplifiedChinese(GetUserDefaultUILanguage())) return;
     HRSRC found = FindResourceExA(nullptr, RT_RCDATA, "CATALOGUE", CATALOGUE_LANGUAGE);
     HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
@@ -51,7 +51,10 @@ void startCatalogue() {
     if (catalogue != nullptr && wordAt(0) != CATALOGUE_MAGIC) catalogue = nullptr;
 }
 
+}  // namespace
+
 const char* translated(const char* english) {
+    if (!catalogueStarted) startCatalogue();
     if (catalogue == nullptr) return english;
     uint32_t count = wordAt(8);
     uint32_t originals = wordAt(12);
