@@ -78,6 +78,27 @@ void writeConsoleText(const char* text, int32_t length);
 // ignored: there is nowhere left to say so.
 void writeConsoleError(const char* text, int32_t length);
 
+// The command line's own texts, in the user's language (its messages, the
+// help, the version), reach the user in the user's character set whatever
+// stdout and stderr are: on POSIX the locale's, on a terminal, a pipe or a
+// file alike; on Windows a console's own (UTF-16), and elsewhere the
+// console's output code page, or the ANSI code page where there is no
+// console. A character the set lacks becomes '?', and a control byte is
+// shown in caret notation, as on a terminal. Call startPlainConsole first;
+// the character set is looked up at the first of these writes, so that a run
+// that writes none of them pays nothing for it.
+
+// As writeConsoleText, in the user's character set.
+void writeLocalizedText(const char* text, int32_t length);
+
+// As writeConsoleError, in the user's character set.
+void writeLocalizedError(const char* text, int32_t length);
+
+// How many columns the GBK text takes as the localized writes show it: two
+// for a character of two or four bytes and for a control byte in caret
+// notation, one for every other byte.
+int32_t shownColumns(const char* text, int32_t length);
+
 // Clears the console and its scrollback and moves the cursor home. This and
 // the title act on the console, so they are not shown in caret notation; a
 // failed write ends the program as in writeConsoleText.

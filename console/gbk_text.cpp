@@ -1,5 +1,7 @@
 #include "console/gbk_text.h"
 
+#include "console/console.h"
+
 namespace {
 
 bool isDigit(unsigned char byte) { return inRange(byte, '0', '9'); }
@@ -49,4 +51,15 @@ void showVisibly(VisibleText* text, const char* bytes, size_t length, EmitBytes 
             emitVisibly(character, measured, emit, context);
         });
     }
+}
+
+int32_t shownColumns(const char* text, int32_t length) {
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+    int32_t columns = 0;
+    for (int32_t i = 0; i < length;) {
+        int32_t character = measureGbkCharacter(bytes + i, length - i, false);
+        columns += character > 1 || isControlByte(bytes[i]) ? 2 : 1;
+        i += character;
+    }
+    return columns;
 }

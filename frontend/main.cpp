@@ -5,9 +5,11 @@
 #include "common/tables.h"
 #include "console/console.h"
 #include "evaluator/evaluator.h"
+#include "frontend/argument_form.h"
 #include "frontend/arguments.h"
-#include "frontend/one_shot.h"
 #include "frontend/results_text.h"
+#include "frontend/status.h"
+#include "frontend/usage.h"
 #include "scanner/scanner.h"
 
 namespace {
@@ -52,8 +54,9 @@ int runDialogue() {
 // terminal receives: TERM says whether the clear and title sequences are sent
 // (none to a dumb terminal, no title to one that has none), and the locale
 // (LANG, LC_ALL, LC_CTYPE) names the character set the texts are converted
-// to, and that of the arguments. Pipes and files get the same GBK bytes
-// whatever the environment.
+// to. The dialogue's pipes and files get the same GBK bytes whatever the
+// environment. The command line's forms speak the user's language and
+// character set (LANGUAGE and LC_MESSAGES too), wherever they write.
 int main(int argc, char** argv) {
     Command command = readCommand(argc, argv);
     switch (command.kind) {

@@ -1,6 +1,8 @@
 // The whole path from raw stdin bytes to the result: the bounded line read,
 // the scan of the 512-byte buffer, the evaluation, then the keys after the
-// line, read until stdin ends. Any length, any byte, newline or not.
+// line, read until stdin ends. Any length, any byte, newline or not. A line
+// the argument form's check accepts must come out of the evaluator with the
+// value the check found and no notice but the remainder's.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -12,6 +14,7 @@
 #include "console/input_buffer.h"
 #include "evaluator/evaluator.h"
 #include "fuzz/invariants.h"
+#include "scanner/checker.h"
 #include "scanner/scanner.h"
 
 namespace {
@@ -32,6 +35,19 @@ void feedStdin(const uint8_t* data, size_t size) {
     restartInput();
 }
 
+// The check is given the line up to its last byte that is not zero: a zero
+// byte inside it is no part of an expression, and the scanner reads past it.
+void checkAcceptedLine(bool lineCut) {
+    int32_t length = MAX_LINE - 1;
+    while (length > 0 && inputLine[length - 1] == '\0') length--;
+    LineCheck verdict = checkLine(inputLine, length, lineCut);
+    if (verdict.refusal != REFUSAL_NONE) return;
+    if (verdict.value != result) abort();
+    for (int32_t i = 0; i < noticeCount; i++) {
+        if (notices[i] != NOTICE_REMAINDER) abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -43,11 +59,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     feedStdin(data, size);
     memset(inputLine, 0, sizeof inputLine);
-    readConsoleLine(inputLine, MAX_LINE);
+    bool lineCut = readConsoleLine(inputLine, MAX_LINE);
     if (inputLine[MAX_LINE - 1] != '\0') abort();
     scanExpression();
     evaluateTokens();
     checkTables();
+    checkAcceptedLine(lineCut);
     while (readConsoleKey() != KEY_END_OF_INPUT) {
     }
     return 0;

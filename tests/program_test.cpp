@@ -315,10 +315,32 @@ TEST(FailedOutput, SaysNothingOnStderrWhenEveryWriteSucceeds) {
 
 // --- The command line: options, and an expression given as arguments.
 
+// Every run of the command line's forms starts in English and UTF-8 unless a
+// case says otherwise, and the program run from the build tree finds its
+// catalogue there.
+std::vector<std::string> commandLineEnvironment(const std::vector<std::string>& overrides) {
+    std::vector<std::string> environment = {"LC_ALL=C.UTF-8", "LANGUAGE=",
+                                            std::string("KESTRUNE_LOCALEDIR=") + KESTRUNE_TEST_LOCALEDIR};
+    for (const std::string& variable : overrides) {
+        std::string name = variable.substr(0, variable.find('=') + 1);
+        for (std::string& given : environment) {
+            if (given.compare(0, name.size(), name) == 0) given.clear();
+        }
+        environment.push_back(variable);
+    }
+    std::vector<std::string> set;
+    for (const std::string& variable : environment) {
+        if (!variable.empty()) set.push_back(variable);
+    }
+    return set;
+}
+
 // A run that asks nothing of the user: stdin stays open and unread, so a
 // program that waited for a line or for R would run out of time instead.
 ProgramRun runWithArguments(const std::vector<std::string>& arguments, const Plumbing& plumbing = {}) {
-    Session program = startProgram(arguments, plumbing);
+    Plumbing withEnvironment = plumbing;
+    withEnvironment.environment = commandLineEnvironment(plumbing.environment);
+    Session program = startProgram(arguments, withEnvironment);
     int status = finish(program, startBoundMs());
     return ProgramRun{program.received, status, program.errors};
 }
@@ -330,6 +352,14 @@ const std::string VERSION_TEXT =
 std::string refusal(const std::string& option) {
     return "kestrune: unknown option '" + option + "'; see 'kestrune --help'\n";
 }
+
+// A refused expression: the message, the expression, and the caret `column`
+// columns into it.
+std::string refused(const std::string& message, const std::string& expression, size_t column) {
+    return "kestrune: " + message + "\n  " + expression + "\n  " + std::string(column, ' ') + "^\n";
+}
+
+const std::string REMAINDER_NOTE = "kestrune: a remainder was dropped\n";
 
 struct CommandCase {
     std::string name;
@@ -350,25 +380,59 @@ void expectRun(const CommandCase& c, const Plumbing& plumbing = {}) {
 
 TEST(CommandLine, ComputesTheArgumentsAsOneLine) {
     const CommandCase cases[] = {
-        {"wraps like a typed line", {"2147483647+1"}, "-2147483648\n", "", 0},
+        {"a value alone", {"2*21"}, "42\n", "", 0},
         {"a leading minus is no option", {"-5+3"}, "-2\n", "", 0},
         {"minus before each bracket kind", {"-(2)*3"}, "-6\n", "", 0},
         {"minus before a square bracket", {"-[1+1]"}, "-2\n", "", 0},
         {"minus before a curly bracket", {"-{4}/2"}, "-2\n", "", 0},
         {"joined with single spaces", {"5", "-", "3"}, "2\n", "", 0},
         {"a shell's quoted star", {"2", "*", "[3+4]"}, "14\n", "", 0},
-        {"spaces keep numbers apart", {"1", "2"}, "0\n", MISS, 1},
-        {"the remainder's notice leaves the status 0", {"7/2"}, "3\n", gbk(REMAINDER + "\n"), 0},
-        {"division by zero", {"7/0+1"}, "1\n", gbk(DIVIDE_BY_ZERO), 1},
-        {"notices in order, one newline at the end", {"7/2+9/0"}, "3\n",
-         gbk(REMAINDER + DIVIDE_BY_ZERO), 1},
-        {"an empty argument is an empty line", {""}, "0\n", MISS, 1},
-        {"-- alone is an empty expression", {"--"}, "0\n", MISS, 1},
-        {"after --, options are expression", {"--", "-h"}, "0\n", MISS, 1},
+        {"beyond 32 bits on the way, exact at the end", {"2147483648-1"}, "2147483647\n", "", 0},
+        {"the lowest value", {"-2147483648"}, "-2147483648\n", "", 0},
+        {"the remainder is a note", {"7/2"}, "3\n", REMAINDER_NOTE, 0},
+        {"one note a line", {"(7/2)*(5/3)"}, "3\n", REMAINDER_NOTE + REMAINDER_NOTE, 0},
         {"-- is left out of the line", {"1+", "--", "2"}, "3\n", "", 0},
-        // Read as "5", it would give 5 and no notice.
-        {"only the first -- ends the options", {"--", "--", "5"}, "0\n", MISS, 1},
         {"an option after the expression still counts", {"1+2", "-V"}, VERSION_TEXT, "", 0},
+    };
+    for (const CommandCase& c : cases) expectRun(c);
+}
+
+TEST(CommandLine, RefusesWhatIsNoExpressionAndPointsAtIt) {
+    const std::string empty = "kestrune: the expression is empty\n";
+    const CommandCase cases[] = {
+        {"numbers side by side", {"1 2 3"}, "", refused("two numbers side by side", "1 2 3", 2), 1},
+        {"arguments side by side", {"5", "7"}, "", refused("two numbers side by side", "5 7", 2), 1},
+        {"a bracket after a number", {"2(3)"}, "", refused("an operator is missing", "2(3)", 1), 1},
+        {"a trailing operator", {"2*"}, "", refused("an operand is missing", "2*", 2), 1},
+        {"a lone operator", {"+"}, "", refused("an operand is missing", "+", 0), 1},
+        {"two operators", {"**"}, "", refused("an operand is missing", "**", 0), 1},
+        {"a minus after an operator", {"6*-2"}, "", refused("an operand is missing", "6*-2", 2), 1},
+        {"an unclosed bracket", {"(1"}, "", refused("a bracket that is never closed", "(1", 0), 1},
+        {"an unopened bracket", {"1)"}, "", refused("a closing bracket that closes nothing", "1)", 1), 1},
+        {"brackets of two kinds", {"(1+2]"}, "", refused("the brackets do not match", "(1+2]", 4), 1},
+        {"an empty pair", {"2*()+5"}, "", refused("an empty pair of brackets", "2*()+5", 2), 1},
+        {"a letter", {"2x"}, "", refused("a character that is no part of an expression", "2x", 1), 1},
+        {"files a shell's star made", {"2", "README", "3"}, "",
+         refused("a character that is no part of an expression", "2 README 3", 2), 1},
+        {"a division by zero", {"7/0"}, "", refused("division by zero", "7/0", 1), 1},
+        {"beyond 32 bits", {"2147483648"}, "", refused("the value does not fit in 32 bits", "2147483648", 0), 1},
+        {"a long number", {"99999999999"}, "", refused("the value does not fit in 32 bits", "99999999999", 0), 1},
+        {"a product beyond 32 bits", {"65536*65536"}, "",
+         refused("the value does not fit in 32 bits", "65536*65536", 5), 1},
+        {"a sum beyond 32 bits", {"2147483647+1"}, "",
+         refused("the value does not fit in 32 bits", "2147483647+1", 10), 1},
+        {"a quotient of a value beyond 32 bits", {"4294967296/2"}, "",
+         refused("an operand of a division does not fit in 32 bits", "4294967296/2", 10), 1},
+        {"beyond 64 bits on the way", {"4294967296*4294967296-1"}, "",
+         refused("a value on the way does not fit in 64 bits", "4294967296*4294967296-1", 10), 1},
+        {"after --, an option is expression", {"--", "--help"}, "",
+         refused("an operand is missing", "--help", 1), 1},
+        {"only the first -- ends the options", {"1", "--", "--"}, "", refused("an operand is missing", "1 --", 3), 1},
+        {"control bytes are shown", {"1\x1b" "c"}, "",
+         refused("a character that is no part of an expression", "1^[c", 1), 1},
+        {"an empty argument", {""}, "", empty, 1},
+        {"-- alone", {"--"}, "", empty, 1},
+        {"blanks alone", {" \t "}, "", empty, 1},
     };
     for (const CommandCase& c : cases) expectRun(c);
 }
@@ -386,12 +450,84 @@ TEST(CommandLine, AnswersVersionAndRefusesUnknownOptions) {
         {"a sign before a number is no bracket", {"-+1"}, "", refusal("-+1"), 2},
         {"a closing bracket opens nothing", {"-)"}, "", refusal("-)"), 2},
         {"the unknown one named, after an expression", {"1+2", "--bogus", "-h"}, "", refusal("--bogus"), 2},
-        {"named as typed", {"-" + gbk("中")}, "", refusal("-" + gbk("中")), 2},
     };
-    // Named as typed: the option's own bytes, in a GBK locale the same GBK bytes.
-    Plumbing gbkLocale;
-    gbkLocale.environment = {"LC_ALL=zh_CN.GBK", "LOCPATH=" + gbkLocaleDirectory()};
-    for (const CommandCase& c : cases) expectRun(c, gbkLocale);
+    for (const CommandCase& c : cases) expectRun(c);
+}
+
+// The user's language and character set: Chinese in a Chinese locale, in the
+// locale's character set on Linux and in the code page on Windows, a pipe
+// as much as a terminal; English elsewhere.
+TEST(CommandLine, SpeaksTheUsersLanguageInItsCharacterSet) {
+    const std::string directory = chineseLocaleDirectory();
+    if (directory.empty()) GTEST_SKIP() << "localedef cannot make the zh_CN locales on this machine";
+    struct LocaleCase {
+        std::string name;
+        std::vector<std::string> environment;
+        bool gbkLocale;  // the arguments are given in GBK
+    };
+    const LocaleCase locales[] = {
+        {"UTF-8", {"LC_ALL=zh_CN.UTF-8", "LOCPATH=" + directory}, false},
+        {"GBK", {"LC_ALL=zh_CN.GBK", "LOCPATH=" + directory}, true},
+        {"LANG alone", {"LC_ALL=", "LANG=zh_CN.UTF-8", "LOCPATH=" + directory}, false},
+    };
+    const CommandCase cases[] = {
+        {"full-width digits", {"1+２"}, "", refused("表达式中不能有这个字符", "1+２", 2), 1},
+        {"full-width brackets", {"（1+2）*3"}, "", refused("表达式中不能有这个字符", "（1+2）*3", 0), 1},
+        {"the caret after a Chinese character", {"二", "+"}, "", refused("表达式中不能有这个字符", "二 +", 0), 1},
+        {"numbers side by side", {"1 2"}, "", refused("两个数相邻，中间缺少运算符", "1 2", 2), 1},
+        {"a division by zero", {"7/0"}, "", refused("除数不能为0", "7/0", 1), 1},
+        {"the remainder's note", {"7/2"}, "3\n", "kestrune: 余数已忽略\n", 0},
+        {"an unknown option", {"--foo"}, "", "kestrune: 未知选项“--foo”；请参阅“kestrune --help”\n", 2},
+        {"the version", {"-V"}, "kestrune " KESTRUNE_VERSION "\n许可证：MIT <https://opensource.org/license/mit>\n", "", 0},
+    };
+    for (const LocaleCase& locale : locales) {
+        SCOPED_TRACE(locale.name);
+        Plumbing plumbing;
+        plumbing.environment = locale.environment;
+        // Windows takes the UI language and the code page from the same
+        // locale, a Chinese one: code page 936.
+        bool gbkBytes = locale.gbkLocale || testsWindowsProgram();
+        for (const CommandCase& c : cases) {
+            std::vector<std::string> arguments;
+            for (const std::string& argument : c.arguments) {
+                arguments.push_back(locale.gbkLocale ? gbk(argument) : argument);
+            }
+            CommandCase inCharset = {c.name, arguments, gbkBytes ? gbk(c.output) : c.output,
+                                     gbkBytes ? gbk(c.errors) : c.errors, c.status};
+            expectRun(inCharset, plumbing);
+        }
+        const std::string usage = gbkBytes ? gbk("用法：") : std::string("用法：");
+        ProgramRun help = runWithArguments({"--help"}, plumbing);
+        EXPECT_EQ(help.output.substr(0, usage.size()), usage);
+    }
+}
+
+TEST(CommandLine, LeavesTheLanguageToGettextsRules) {
+    const std::string directory = chineseLocaleDirectory();
+    if (directory.empty()) GTEST_SKIP() << "localedef cannot make the zh_CN locales on this machine";
+    if (testsWindowsProgram()) GTEST_SKIP() << "Windows takes the UI language instead";
+    const std::string english = refusal("--foo");
+    const std::string chinese = "kestrune: 未知选项“--foo”；请参阅“kestrune --help”\n";
+    const struct {
+        std::string name;
+        std::vector<std::string> environment;
+        std::string errors;
+    } cases[] = {
+        {"LC_MESSAGES alone", {"LC_ALL=", "LC_MESSAGES=zh_CN.UTF-8", "LANG=C.UTF-8"}, chinese},
+        {"LANGUAGE before LANG", {"LC_ALL=", "LANG=zh_CN.UTF-8", "LANGUAGE=en"}, english},
+        {"LANGUAGE in another locale", {"LC_ALL=", "LANG=C.UTF-8", "LANGUAGE=zh_CN"}, chinese},
+        // gettext reads no LANGUAGE in the C locale.
+        {"LANGUAGE in the C locale", {"LC_ALL=C", "LANGUAGE=zh_CN"}, english},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plumbing plumbing;
+        plumbing.environment = c.environment;
+        plumbing.environment.push_back("LOCPATH=" + directory);
+        ProgramRun run = runWithArguments({"--foo"}, plumbing);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.status, 2);
+    }
 }
 
 TEST(CommandLine, PrintsOneHelpForEveryHelpForm) {
@@ -402,8 +538,8 @@ TEST(CommandLine, PrintsOneHelpForEveryHelpForm) {
         ASSERT_TRUE(static_cast<unsigned char>(byte) < 0x80) << "the help is ASCII";
     }
     // What a user looks for in it: the forms, the options, the statuses, the page.
-    for (const char* part : {"kestrune EXPRESSION...", "-h | --help", "-V | --version", "'--'",
-                             "Exit status: 0", "1 after a notice", "2 for", "kestrune(1)"}) {
+    for (const char* part : {"kestrune EXPRESSION...", "-h | --help", "-V | --version", "'--'", "refused",
+                             "Exit status: 0", "1 for", "2 for", "kestrune(1)"}) {
         EXPECT_NE(help.output.find(part), std::string::npos) << part;
     }
     ASSERT_FALSE(help.output.empty());
@@ -427,53 +563,59 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
         EXPECT_EQ(run.output, runWithArguments({"-h"}).output);
         EXPECT_EQ(run.status, 0);
     } else {
-        EXPECT_EQ(run.output, "0\n");
-        EXPECT_EQ(run.errors, MISS);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, refused("an operand is missing", "/?", 0));
         EXPECT_EQ(run.status, 1);
     }
 }
 
-TEST(CommandLine, CutsArgumentsOver511BytesAndSaysSo) {
+TEST(CommandLine, RefusesArgumentsOver511BytesAtTheCut) {
     const std::string kept = longestKeptLine();
-    const std::string cut = gbk(TOO_LONG);
+    const std::string tooLong = "the expression is longer than 511 bytes";
     const CommandCase cases[] = {
-        {"600 bytes in one argument", {kept + repeated("+9", 44) + "+"}, "256\n", cut, 1},
+        {"600 bytes in one argument", {kept + repeated("+9", 44) + "+"}, "", refused(tooLong, kept, 511), 1},
         // 255 + 1 + 1 + 1 + 253 bytes.
         {"511 bytes kept whole across arguments",
          {repeated("1+", 127) + "1", "+", repeated("1+", 126) + "1"}, "255\n", "", 0},
         // 508 + 1 + 3 bytes: the line is cut inside the second argument.
-        {"cut inside a later argument", {kept.substr(0, 508), "123"}, "266\n", cut, 1},
+        {"cut inside a later argument", {kept.substr(0, 508), "123"}, "", refused(tooLong, kept.substr(0, 508) + " 12", 511), 1},
     };
     for (const CommandCase& c : cases) expectRun(c);
 }
 
 TEST(CommandLine, ConvertsArgumentsFromTheLocaleIntoGbk) {
     // 254 characters of two GBK bytes, then the expression: 511 bytes in GBK,
-    // a line that keeps all of it; one byte more and it is cut. Stored as
-    // UTF-8, three bytes each, the expression would be cut away.
-    const std::string directory = gbkLocaleDirectory();
-    if (directory.empty()) GTEST_SKIP() << "localedef cannot make zh_CN.GBK on this machine";
+    // a line that keeps all of it, refused for its first character; one byte
+    // more and it is cut. Stored as UTF-8, three bytes each, it would be cut
+    // either way.
+    const std::string directory = chineseLocaleDirectory();
+    if (directory.empty()) GTEST_SKIP() << "localedef cannot make the zh_CN locales on this machine";
     const std::string characters = repeated("中", 254);
     struct LocaleCase {
         std::string name;
         std::vector<std::string> environment;
-        std::string characters;
+        bool gbkLocale;
     };
     const LocaleCase locales[] = {
-        {"GBK in a GBK locale", {"LC_ALL=zh_CN.GBK", "LOCPATH=" + directory}, gbk(characters)},
-        {"UTF-8 in a UTF-8 locale", {"LC_ALL=C.UTF-8"}, characters},
+        {"GBK in a GBK locale", {"LC_ALL=zh_CN.GBK", "LOCPATH=" + directory}, true},
+        {"UTF-8 in a UTF-8 locale", {"LC_ALL=zh_CN.UTF-8", "LOCPATH=" + directory}, false},
     };
     for (const LocaleCase& locale : locales) {
         SCOPED_TRACE(locale.name);
         Plumbing plumbing;
         plumbing.environment = locale.environment;
-        ProgramRun whole = runWithArguments({locale.characters + "7+1"}, plumbing);
-        EXPECT_EQ(whole.output, "8\n");
-        EXPECT_EQ(shownBytes(whole.errors), "");
-        EXPECT_EQ(whole.status, 0);
-        ProgramRun cut = runWithArguments({locale.characters + "7+12"}, plumbing);
-        EXPECT_EQ(cut.output, "8\n");
-        EXPECT_EQ(shownBytes(cut.errors), shownBytes(gbk(TOO_LONG)));
+        // Windows writes in code page 936 in a Chinese locale.
+        bool gbkBytes = locale.gbkLocale || testsWindowsProgram();
+        auto inLocale = [gbkBytes](const std::string& text) { return gbkBytes ? gbk(text) : text; };
+        std::string typed = locale.gbkLocale ? gbk(characters) : characters;
+        ProgramRun whole = runWithArguments({typed + "7+1"}, plumbing);
+        EXPECT_EQ(whole.output, "");
+        EXPECT_EQ(shownBytes(whole.errors), shownBytes(inLocale(refused("表达式中不能有这个字符", characters + "7+1", 0))));
+        EXPECT_EQ(whole.status, 1);
+        ProgramRun cut = runWithArguments({typed + "7+12"}, plumbing);
+        EXPECT_EQ(cut.output, "");
+        EXPECT_EQ(shownBytes(cut.errors),
+                  shownBytes(inLocale(refused("表达式过长：超过 511 字节", characters + "7+1", 511))));
         EXPECT_EQ(cut.status, 1);
     }
 }

@@ -198,17 +198,20 @@ TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
 }
 
 TEST(TerminalBytes, ComputesArgumentsWithoutTouchingTheTerminal) {
-    // No banner, clear, title or wait, and not one tcsetattr; the notices,
+    // No banner, clear, title or wait, and not one tcsetattr; the messages,
     // on stderr, in the terminal's character set and control bytes shown
-    // as glyphs. stderr comes first: it is written before the value.
+    // as glyphs, the caret counted in the columns the terminal shows.
     struct ArgumentsCase {
         std::vector<std::string> arguments;
         std::string output;
         int status;
     };
     const ArgumentsCase cases[] = {
-        {{"2147483647+1"}, "-2147483648\n", 0},
-        {{"7/0"}, u8"除数不能为0\n0\n", 1},
+        {{"2*21"}, "42\n", 0},
+        {{"7/0"}, "kestrune: division by zero\n  7/0\n   ^\n", 1},
+        {{u8"中+x"}, u8"kestrune: a character that is no part of an expression\n  中+x\n  ^\n", 1},
+        {{u8"2*中"}, u8"kestrune: a character that is no part of an expression\n  2*中\n    ^\n", 1},
+        {{"1\x01"}, "kestrune: a character that is no part of an expression\n  1^A\n   ^\n", 1},
         {{"-\x1b]2;x\x07"}, "kestrune: unknown option '-^[]2;x^G'; see 'kestrune --help'\n", 2},
         {{"-" + std::string(u8"中")}, u8"kestrune: unknown option '-中'; see 'kestrune --help'\n", 2},
     };

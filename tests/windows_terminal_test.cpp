@@ -124,11 +124,11 @@ TEST_F(WindowsConsole, ShowsControlBytesOfAPipedLineInCaretNotation) {
     EXPECT_NE(terminal.title(), "pwned");
 }
 
-TEST_F(WindowsConsole, ComputesArgumentsAndShowsTheirNoticesInTheConsole) {
-    // The value alone, after the notice that stderr gets; no banner and no wait.
+TEST_F(WindowsConsole, ComputesArgumentsAndShowsTheirMessagesInTheConsole) {
+    // A refusal on stderr, the caret under the place; no banner and no wait.
     run(windowsProgram("kestrune.exe") + " 7/0");
     ASSERT_TRUE(terminal.waitFor("ended: 1", START_MS)) << terminal.screen();
-    EXPECT_NE(terminal.screen().find(DIVIDE_BY_ZERO + "0\nended: 1"), std::string::npos)
+    EXPECT_NE(terminal.screen().find("kestrune: division by zero\n  7/0\n   ^\nended: 1"), std::string::npos)
         << terminal.screen();
     EXPECT_EQ(terminal.screen().find(PROMPT), std::string::npos) << terminal.screen();
 

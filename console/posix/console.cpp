@@ -94,11 +94,12 @@ void startOutputStreams() {
     standardError.transcoder = transcoderThrough(toTerminal);
 }
 
-// Text for a terminal, made visible and converted; the error of the write
-// that failed, or 0. The terminal's character set is decided by then, but
-// where stderr is the only terminal: a run whose stdin and stdout are pipes
-// asks for the locale and opens iconv only once it has something to say
-// there, which spares it half a millisecond, a quarter of its wall time.
+// Text shown as on a terminal, made visible and converted; the error of the
+// write that failed, or 0. The terminal's character set is decided by then,
+// but where stderr is the only terminal, and for the command line's own
+// texts: a run whose stdin and stdout are pipes asks for the locale and opens
+// iconv only once it has something to say, which spares it half a
+// millisecond, a quarter of its wall time.
 int showOnTerminal(OutputStream* stream, const char* text, size_t length) {
     recordCharset();
     Outgoing outgoing = outgoingTo(stream);
@@ -167,6 +168,20 @@ void writeConsoleText(const char* text, int32_t length) {
 
 void writeConsoleError(const char* text, int32_t length) {
     writeToStream(&standardError, text, length);  // nowhere left to say that this failed
+}
+
+// The command line's own texts are in the user's language, and so in the
+// user's character set on whatever the stream is: a pipe or a file gets them
+// as a terminal would.
+void writeLocalizedText(const char* text, int32_t length) {
+    if (length <= 0) return;
+    int error = showOnTerminal(&standardOutput, text, static_cast<size_t>(length));
+    if (error != 0) endForFailedOutput(error);
+}
+
+void writeLocalizedError(const char* text, int32_t length) {
+    if (length <= 0) return;
+    showOnTerminal(&standardError, text, static_cast<size_t>(length));  // nowhere left to say that this failed
 }
 
 void clearConsole() {

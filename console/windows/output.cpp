@@ -130,6 +130,11 @@ HANDLE startConsoleOutput() {
     return standardOutput.console;
 }
 
+bool isConsoleStream(int descriptor) {
+    const OutputStream* stream = descriptor == standardError.descriptor ? &standardError : &standardOutput;
+    return stream->console != INVALID_HANDLE_VALUE;
+}
+
 bool writeStandardOutput(const char* text, int32_t length, const char** reason) {
     return writeToStream(&standardOutput, text, length, reason);
 }

@@ -12,6 +12,9 @@
 // console handle, or INVALID_HANDLE_VALUE when stdout is anything else.
 HANDLE startConsoleOutput();
 
+// Whether stdout (1) or stderr (2) is a console, as startConsoleOutput found.
+bool isConsoleStream(int descriptor);
+
 // Writes to stdout as writeConsoleText promises; false when the write
 // failed, and *reason then says why in words, or is null when the reader
 // went away.

@@ -74,3 +74,29 @@ expect_stripped() {
   ! grep -qE '\.(symtab|comment|debug_[a-z]+) ' <<<"$sections" ||
     fail "$program is not stripped: $(grep -oE '\.(symtab|comment|debug_[a-z]+) ' <<<"$sections" | tr '\n' ' ')"
 }
+
+# Runs `program` with an expression it refuses, in the zh_CN.UTF-8 locale
+# (made here) and with its catalogue in `localedir`, and checks that the
+# refusal is in Chinese.
+expect_refuses_in_chinese() {
+  local program=$1 localedir=$2
+  mkdir -p "$scratch/locales"
+  [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ] ||
+    localedef -i zh_CN -f UTF-8 "$scratch/locales/zh_CN.UTF-8" >/dev/null 2>&1 || true
+  [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ] || fail "localedef cannot make zh_CN.UTF-8"
+  printf '%s\n' 'kestrune: 两个数相邻，中间缺少运算符' '  1 2' '    ^' >"$scratch/expected-refusal"
+  local status=0
+  LC_ALL=zh_CN.UTF-8 LANGUAGE= LOCPATH="$scratch/locales" KESTRUNE_LOCALEDIR="$localedir" \
+    "$program" '1 2' 2>"$scratch/actual-refusal" || status=$?
+  [ "$status" -eq 1 ] || fail "$program '1 2' ended with status $status"
+  expect_same_bytes "$scratch/expected-refusal" "$scratch/actual-refusal" "Chinese refusal of $program"
+}
+
+# Fails unless man, given the manual pages under `manpath`, finds the
+# Chinese page for man -L zh_CN.
+expect_chinese_page_found() {
+  local manpath=$1
+  command -v man >/dev/null || return 0
+  [ "$(MANPATH="$manpath" man -L zh_CN -w kestrune)" = "$manpath/zh_CN/man1/kestrune.1.gz" ] ||
+    fail "man -L zh_CN does not find the Chinese page: $(MANPATH="$manpath" man -L zh_CN -w kestrune 2>&1)"
+}

@@ -12,7 +12,7 @@ build=$2
 source_dir=$3
 version=$4
 lint=$5
-needs dpkg dpkg-deb dpkg-shlibdeps iconv gzip readelf lintian
+needs dpkg dpkg-deb dpkg-shlibdeps iconv gzip readelf lintian localedef
 
 "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1 ||
   { cat "$scratch/cpack.log" >&2; fail "cpack -G DEB failed"; }
@@ -36,7 +36,8 @@ dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $6 }' | LC_ALL=C sort >"$sc
 printf '%s\n' ./usr/bin/kestrune ./usr/share/doc/kestrune/README.md \
   ./usr/share/doc/kestrune/changelog.Debian.gz ./usr/share/doc/kestrune/changelog.gz \
   ./usr/share/doc/kestrune/copyright ./usr/share/lintian/overrides/kestrune \
-  ./usr/share/man/man1/kestrune.1.gz >"$scratch/expected-contents"
+  ./usr/share/locale/zh_CN/LC_MESSAGES/kestrune.mo ./usr/share/man/man1/kestrune.1.gz \
+  ./usr/share/man/zh_CN/man1/kestrune.1.gz >"$scratch/expected-contents"
 diff -u "$scratch/expected-contents" "$scratch/contents" >&2 || fail "the package holds other files"
 
 dpkg-deb --extract "$deb" "$scratch/extracted"
@@ -45,6 +46,10 @@ expect_stripped "$scratch/extracted/usr/bin/kestrune"
 expect_same_bytes "$source_dir/packaging/copyright" "$docs/copyright" "packaged copyright file"
 expect_gzipped "$build/man/kestrune.1" "$scratch/extracted/usr/share/man/man1/kestrune.1.gz" \
   "packaged manual page"
+expect_gzipped "$build/man/zh_CN/kestrune.1" "$scratch/extracted/usr/share/man/zh_CN/man1/kestrune.1.gz" \
+  "packaged Chinese manual page"
+expect_same_bytes "$build/locale/zh_CN/LC_MESSAGES/kestrune.mo" \
+  "$scratch/extracted/usr/share/locale/zh_CN/LC_MESSAGES/kestrune.mo" "packaged catalogue"
 expect_gzipped "$source_dir/NEWS" "$docs/changelog.gz" "packaged upstream changelog"
 # Both changelogs start at the version being packaged.
 [ "$(head -n 1 "$source_dir/NEWS")" = "Kestrune $version" ] ||
@@ -81,6 +86,7 @@ dpkg --root="$root" --force-not-root --force-depends --log=/dev/null --install "
 PATH="$root/usr/bin:$PATH"
 [ "$(command -v kestrune)" = "$root/usr/bin/kestrune" ] || fail "kestrune is not on the PATH"
 expect_runs_a_piped_line kestrune "$version"
+expect_refuses_in_chinese kestrune "$root/usr/share/locale"
 
 if command -v man >/dev/null; then
   [ "$(MANPATH="$root/usr/share/man" man -w kestrune)" = "$root/usr/share/man/man1/kestrune.1.gz" ] ||
@@ -88,5 +94,6 @@ if command -v man >/dev/null; then
   MANPATH="$root/usr/share/man" LC_ALL=C.UTF-8 man kestrune >"$scratch/page" 2>&1 || fail "man kestrune failed"
   grep -q '^ *kestrune - one-shot console calculator' "$scratch/page" ||
     { head "$scratch/page" >&2; fail "man kestrune does not show the page"; }
+  expect_chinese_page_found "$root/usr/share/man"
 fi
 echo "packages, installs and runs"

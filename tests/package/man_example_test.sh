@@ -1,20 +1,30 @@
 #!/usr/bin/env bash
 # Every example in the manual page, run as the page shows it with the built
 # program first on the PATH, prints exactly what the page says it prints.
-# Usage: man_example_test.sh PAGE PROGRAM_DIR
+# A translated page names its examples' section, and its examples run in
+# the zh_CN.UTF-8 locale (made here) with the catalogue in LOCALEDIR.
+# Usage: man_example_test.sh PAGE PROGRAM_DIR [SECTION LOCALEDIR]
 source "$(dirname "$0")/common.sh"
 page=$1
 program_dir=$2
-needs groff iconv
+section=${3:-EXAMPLES}
+needs groff iconv preconv
+if [ $# -ge 4 ]; then
+  needs localedef
+  mkdir -p "$scratch/locales"
+  localedef -i zh_CN -f UTF-8 "$scratch/locales/zh_CN.UTF-8" >/dev/null 2>&1 ||
+    [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ] || { echo "skipped: localedef cannot make zh_CN.UTF-8"; exit "$SKIPPED"; }
+  export LC_ALL=zh_CN.UTF-8 LOCPATH=$scratch/locales KESTRUNE_LOCALEDIR=$4 LANGUAGE=
+fi
 
 # The page as a reader sees it, in UTF-8 and without bold or underlining.
-groff -man -Tutf8 -P-cbou "$page" >"$scratch/rendered" 2>/dev/null || fail "groff failed"
+preconv -e UTF-8 "$page" | groff -man -Tutf8 -P-cbou >"$scratch/rendered" 2>/dev/null || fail "groff failed"
 
 # In the EXAMPLES section, each line "$ command" starts an example; its output
 # is every following line indented at least as deeply, or empty, up to the
 # next example or the text around them. Each goes to example.N.command and
 # example.N.output.
-awk -v into="$scratch/example" '
+awk -v into="$scratch/example" -v section="$section" '
   function finish() {
     if (count == 0) return
     while (kept > 0 && lines[kept] == "") kept--
@@ -22,7 +32,7 @@ awk -v into="$scratch/example" '
     close(into "." count ".output")
     kept = 0
   }
-  /^[A-Z]/ { finish(); inside = ($0 == "EXAMPLES"); next }
+  /^[^ ]/ { finish(); inside = ($0 == section); next }
   !inside { next }
   /^ +\$ / {
     finish()
@@ -44,7 +54,7 @@ awk -v into="$scratch/example" '
 ' "$scratch/rendered"
 
 examples=$(find "$scratch" -name 'example.*.command' | wc -l)
-[ "$examples" -gt 0 ] || fail "no example found in the EXAMPLES section of $page"
+[ "$examples" -gt 0 ] || fail "no example found in the $section section of $page"
 
 PATH="$program_dir:$PATH"
 [ "$(command -v kestrune)" = "$program_dir/kestrune" ] || fail "the built kestrune is not first on the PATH"

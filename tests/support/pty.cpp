@@ -362,17 +362,30 @@ TerminalRun runOnTerminal(const std::string& input, const std::vector<std::strin
     return runOnTerminal(setup);
 }
 
-std::string gbkLocaleDirectory() {
+namespace {
+
+// The directory of the test's locales, with `locale` made in it from the
+// zh_CN sources and `charmap`; empty when localedef cannot make it.
+std::string localeDirectoryWith(const std::string& locale, const std::string& charmap) {
     // Kept in the build tree, so that it is made once and litters nothing.
     const std::string directory = std::string(KESTRUNE_TEST_SCRATCH) + "/locales";
-    const std::string ctype = directory + "/zh_CN.GBK/LC_CTYPE";
+    const std::string ctype = directory + "/" + locale + "/LC_CTYPE";
     if (access(ctype.c_str(), R_OK) != 0) {
-        std::string command = "mkdir -p " + directory + " && localedef -i zh_CN -f GBK " +
-                              directory + "/zh_CN.GBK >/dev/null 2>&1";
+        std::string command = "mkdir -p " + directory + " && localedef -i zh_CN -f " + charmap + " " +
+                              directory + "/" + locale + " >/dev/null 2>&1";
         // localedef may warn about the charmap and still write the locale.
         if (system(command.c_str()) < 0) return "";
     }
     return access(ctype.c_str(), R_OK) == 0 ? directory : "";
+}
+
+}  // namespace
+
+std::string gbkLocaleDirectory() { return localeDirectoryWith("zh_CN.GBK", "GBK"); }
+
+std::string chineseLocaleDirectory() {
+    std::string directory = localeDirectoryWith("zh_CN.UTF-8", "UTF-8");
+    return directory.empty() ? "" : gbkLocaleDirectory();
 }
 
 std::string unconvertibleLocaleDirectory() {

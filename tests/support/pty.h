@@ -84,6 +84,10 @@ TerminalRun runOnTerminal(const std::string& input, const std::vector<std::strin
 // when this machine cannot make it. Point LOCPATH at it.
 std::string gbkLocaleDirectory();
 
+// The same directory, holding zh_CN.UTF-8 too; empty when this machine
+// cannot make both.
+std::string chineseLocaleDirectory();
+
 // A directory holding a Latin-1 locale, xx_XX.KESTRUNE-NOCONV, whose character set has
 // a name iconv does not know, so that no converter can be opened for it; empty
 // when this machine cannot make it. Point LOCPATH at it.
