@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -36,6 +38,9 @@ std::string session(const std::string& notices, const std::string& echoedLine,
 
 const std::string MISS = "MISS BUG!\n";
 const std::string FINISHED = gbk("按R结束...\n");
+const std::string VERSION_TEXT =
+    "kestrune " KESTRUNE_VERSION "\n"
+    "License: MIT <https://opensource.org/license/mit>\n";
 
 TEST(Program, WritesTheBannerInGbkByteForByte) {
     // Pinned independently of any converter: the banner as code page 936 bytes.
@@ -312,6 +317,39 @@ TEST(FailedOutput, EndsWithTheStatusAndTheWordsOfEachPlatform) {
     }
 }
 
+std::string contentsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(FailedOutput, SaysThatAFileAtTheSizeLimitIsTooLarge) {
+    // The limit is a POSIX process's own: under it wine itself ends by
+    // SIGXFSZ, before the Windows program could say anything.
+    if (testsWindowsProgram()) GTEST_SKIP() << "wine is killed by SIGXFSZ under RLIMIT_FSIZE";
+    constexpr long long LIMIT = 16;
+    struct SizeLimitCase {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::string output;  // of which the file keeps the first LIMIT bytes
+    };
+    const SizeLimitCase cases[] = {
+        {"the dialogue", {}, session("", "1+1", "1+1", "2")},
+        {"the version", {"--version"}, VERSION_TEXT},
+    };
+    const std::string path = testing::TempDir() + "kestrune-size-limit-" + std::to_string(getpid());
+    for (const SizeLimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::trunc).close();
+        Plumbing plumbing = outputTo(path);
+        plumbing.fileSizeLimit = LIMIT;
+        ProgramRun run = runProgram("1+1\nR", c.arguments, startBoundMs(), plumbing);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, CANNOT_WRITE + "File too large\n");
+        EXPECT_EQ(contentsOf(path), c.output.substr(0, LIMIT));
+    }
+    unlink(path.c_str());
+}
+
 TEST(FailedOutput, SaysNothingOnStderrWhenEveryWriteSucceeds) {
     for (const char* input : {"1+1\nR", "7/0\nR", ""}) {
         SCOPED_TRACE(input);
@@ -330,10 +368,6 @@ ProgramRun runWithArguments(const std::vector<std::string>& arguments, const Plu
     int status = finish(program, startBoundMs());
     return ProgramRun{program.received, status, program.errors};
 }
-
-const std::string VERSION_TEXT =
-    "kestrune " KESTRUNE_VERSION "\n"
-    "License: MIT <https://opensource.org/license/mit>\n";
 
 std::string refusal(const std::string& option) {
     return "kestrune: unknown option '" + option + "'; see 'kestrune --help'\n";

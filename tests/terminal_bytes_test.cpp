@@ -152,7 +152,7 @@ TEST(TerminalBytes, WaitsForTheLineOnANonBlockingTerminal) {
 
 TEST(TerminalBytes, RestoresSettingsAndTitleWhenAnyEndingSignalArrivesDuringTheWait) {
     const int signals[] = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
-                           SIGXCPU,   SIGXFSZ, SIGPWR,  SIGRTMIN,  SIGRTMAX, SIGABRT,
+                           SIGXCPU,   SIGPWR,  SIGRTMIN,  SIGRTMAX, SIGABRT,
                            SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,
                            SIGQUIT,   SIGTERM};
     for (int signalNumber : signals) {
@@ -168,10 +168,10 @@ TEST(TerminalBytes, RestoresSettingsAndTitleWhenAnyEndingSignalArrivesDuringTheW
     }
 }
 
-TEST(TerminalBytes, LeavesSignalsIgnoredAtStartIgnored) {
+TEST(TerminalBytes, GoesOnWhenAnIgnoredSignalArrives) {
     struct IgnoredCase {
         const char* name;
-        int ignored;
+        int ignored;         // ignored when the program starts, or 0
         int sent;            // sent once it waits for keys, before the keys are typed
         std::string keys;
     };
@@ -181,12 +181,14 @@ TEST(TerminalBytes, LeavesSignalsIgnoredAtStartIgnored) {
         // Under a parent without job control nothing would ever continue it.
         {"Ctrl-Z with SIGTSTP ignored", SIGTSTP, 0, "\x1aR"},
         {"SIGTSTP", SIGTSTP, SIGTSTP, "R"},
+        // Ignored by the program itself: a file-size limit is a failed write.
+        {"SIGXFSZ", 0, SIGXFSZ, "R"},
     };
     for (const IgnoredCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalSetup setup;
         setup.environment = UTF8_XTERM;
-        setup.ignoredSignals = {c.ignored};
+        if (c.ignored != 0) setup.ignoredSignals = {c.ignored};
         setup.typed = "2*3\n";
         setup.signalDuringWait = c.sent;
         setup.keys = c.keys;

@@ -158,6 +158,7 @@ void chooseControlSequences() {
 
 void startConsole() {
     ignoreBrokenPipes();
+    ignoreFileSizeLimit();
     bool inputIsTerminal = isatty(STDIN_FILENO);
     bool outputIsTerminal = isatty(STDOUT_FILENO);
     // Pipes and files get the program's bytes as they are: no locale, no iconv.
@@ -180,6 +181,7 @@ void startConsole() {
 // touches nothing of the terminal's settings.
 void startPlainConsole() {
     ignoreBrokenPipes();
+    ignoreFileSizeLimit();
     startDoorAlone(&standardOutput);
 }
 

@@ -40,11 +40,12 @@ bool restoreArranged;
 bool brokenPipesWereIgnored;  // SIGPIPE was ignored when the program started
 
 // Signals whose default action ends the process: each restores the terminal,
-// then ends it as the signal would have. SIGPIPE is ignored from the start,
-// and SIGKILL cannot be caught; the real-time signals are added at run time.
+// then ends it as the signal would have. SIGPIPE and SIGXFSZ are ignored from
+// the start, and SIGKILL cannot be caught; the real-time signals are added at
+// run time.
 constexpr int ENDING_SIGNALS[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU, SIGVTALRM,
     SIGPROF, SIGSYS,
 #ifdef SIGIO
     SIGIO,
@@ -305,6 +306,8 @@ void waitForForeground() {
 }
 
 void ignoreBrokenPipes() { brokenPipesWereIgnored = signal(SIGPIPE, SIG_IGN) == SIG_IGN; }
+
+void ignoreFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 int writeAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {

@@ -44,6 +44,11 @@ void waitForForeground();
 // before anything is written.
 void ignoreBrokenPipes();
 
+// A file grown to the size limit (ulimit -f) must not kill the program either:
+// the write fails with EFBIG instead and is said as any failed write. Call
+// once, before anything is written.
+void ignoreFileSizeLimit();
+
 // Writes all bytes to `fd`, waiting while a non-blocking one is full and
 // retrying when interrupted. Returns 0, or the error that stopped it. Safe in
 // a signal handler.

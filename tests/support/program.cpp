@@ -235,7 +235,11 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     }
     std::vector<std::string> words = programCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
-    session.pid = spawnChecked(words, actions, false, &attributes, plumbing.environment);
+    bool limited = plumbing.fileSizeLimit != 0;
+    if (limited) {
+        words.insert(words.begin(), {"prlimit", "--fsize=" + std::to_string(plumbing.fileSizeLimit), "--"});
+    }
+    session.pid = spawnChecked(words, actions, limited, &attributes, plumbing.environment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     closeFd(toProgram[0]);

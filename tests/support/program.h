@@ -39,6 +39,9 @@ struct Plumbing {
     // SIGPIPE ignored when it starts, as under nohup or a parent that
     // ignores it; otherwise its default, as a shell gives it.
     bool brokenPipesIgnored = false;
+    // When not 0, the largest file it may write, in bytes (RLIMIT_FSIZE, as
+    // `ulimit -f` sets it), set by prlimit(1), which then starts it.
+    long long fileSizeLimit = 0;
     std::vector<std::string> environment;  // NAME=value, set over the test's own
 };
 
