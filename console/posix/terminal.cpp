@@ -10,6 +10,7 @@
 
 #include "common/messages.h"
 #include "console/console.h"
+#include "console/stream_failure.h"
 
 namespace {
 
@@ -345,10 +346,7 @@ void endForFailedOutput(int error) {
         }
         _exit(1);
     }
-    const char* reason = strerror(error);
-    writeConsoleError(FAILED_OUTPUT, static_cast<int32_t>(sizeof FAILED_OUTPUT - 1));
-    writeConsoleError(reason, static_cast<int32_t>(strlen(reason)));
-    writeConsoleError("\n", 1);
+    sayStreamFailed(FAILED_OUTPUT, strerror(error));
     _exit(1);
 }
 

@@ -4,10 +4,10 @@
 #include "console/console.h"
 
 #include <stdlib.h>
-#include <string.h>
 #include <windows.h>
 
 #include "common/messages.h"
+#include "console/stream_failure.h"
 #include "console/windows/code_page.h"
 #include "console/windows/input.h"
 #include "console/windows/output.h"
@@ -58,11 +58,7 @@ BOOL WINAPI restoreOnControlEvent(DWORD) {
 // a buffer. A broken pipe has no signal to end by here: status 1 says it.
 void endForFailedOutput(const char* reason) {
     restoreConsole();
-    if (reason != nullptr) {
-        writeConsoleError(FAILED_OUTPUT, static_cast<int32_t>(sizeof FAILED_OUTPUT - 1));
-        writeConsoleError(reason, static_cast<int32_t>(strlen(reason)));
-        writeConsoleError("\n", 1);
-    }
+    if (reason != nullptr) sayStreamFailed(FAILED_OUTPUT, reason);
     _exit(1);
 }
 
