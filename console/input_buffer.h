@@ -10,7 +10,8 @@
 
 // Supplied by each platform: reads at most `capacity` bytes of stdin into
 // `into`, waiting until some arrive. Returns how many, or 0 once stdin has
-// ended or can no longer be read.
+// ended. A read that fails ends the program: the console is handed back and
+// the reason said on stderr.
 int32_t readStdin(unsigned char* into, int32_t capacity);
 
 // Reads once more into the free end of the buffer; false at end of input.

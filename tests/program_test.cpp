@@ -243,12 +243,43 @@ TEST(BadInput, EndsWhereverTheInputIsCut) {
     }
 }
 
-TEST(BadInput, RunsWithNoStdinAtAll) {
+// --- Failed input: a read that fails is no end of input.
+
+Plumbing inputFrom(const std::string& path) {
+    Plumbing plumbing;
+    plumbing.inputPath = path;
+    return plumbing;
+}
+
+Plumbing withoutStdin() {
     Plumbing plumbing;
     plumbing.withoutStdin = true;
-    Session program = startProgram({}, plumbing);
-    EXPECT_EQ(finish(program, startBoundMs()), 0);
-    EXPECT_EQ(program.received, session(MISS, "", "", "0"));
+    return plumbing;
+}
+
+TEST(FailedInput, EndsWithStatus1AndTheReasonAfterTheBanner) {
+    const std::string cannotRead = "kestrune: cannot read the input: ";
+    struct FailedInputCase {
+        std::string name;
+        Plumbing plumbing;
+        std::string errors;
+        // Under wine both stdins fail with ERROR_INVALID_FUNCTION, EINVAL to
+        // the C runtime: wine opens the current directory before the program
+        // starts, and where fd 0 was closed, that directory becomes stdin.
+        std::string windowsErrors;
+    };
+    const FailedInputCase cases[] = {
+        {"a directory", inputFrom("/"), cannotRead + "Is a directory\n", cannotRead + "Invalid argument\n"},
+        {"a closed stdin", withoutStdin(), cannotRead + "Bad file descriptor\n",
+         cannotRead + "Invalid argument\n"},
+    };
+    for (const FailedInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session program = startProgram({}, c.plumbing);
+        EXPECT_EQ(finish(program, startBoundMs()), 1);
+        EXPECT_EQ(program.received, BANNER);
+        EXPECT_EQ(program.errors, testsWindowsProgram() ? c.windowsErrors : c.errors);
+    }
 }
 
 // --- Failed output: a write that fails is never taken for success.

@@ -259,18 +259,21 @@ TEST(TerminalBytes, SaysWhyOnAStderrThatIsTheTerminal) {
     EXPECT_TRUE(run.settingsRestored);
 }
 
+const std::string CANNOT_READ = "kestrune: cannot read the input: ";
+
 TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
     // The settings belong to the foreground job: not one tcsetattr, not even
     // a "restore". The read from the background fails (SIGTTIN ignored),
-    // which is the end of input.
+    // which is no end of input: it ends the program after the banner.
     TerminalSetup setup;
     setup.environment = UTF8_XTERM;
     setup.inBackground = true;
     setup.watchesSettings = true;
     TerminalRun run = runOnTerminal(setup);
     EXPECT_EQ(run.settingsChanges, 0);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, xtermSession("MISS BUG!\n", "", "", "0"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, CANNOT_READ + "Input/output error\n");
+    EXPECT_EQ(run.output, BANNER);
 }
 
 TEST(TerminalBytes, ComputesArgumentsWithoutTouchingTheTerminal) {
@@ -440,6 +443,30 @@ TEST(TerminalBytes, EndsAtOnceWhenKilledWhileStopped) {
         TerminalRun run = runOnTerminal(c.setup);
         EXPECT_EQ(run.status, 128 + SIGTERM)
             << (run.status == TERMINAL_STOPPED ? "it stopped again" : "");
+        EXPECT_TRUE(run.settingsRestored);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
+    }
+}
+
+TEST(TerminalBytes, EndsWithTheReasonWhenAReadFromTheBackgroundFails) {
+    // Ctrl-Z, then `bg` with SIGTTIN ignored: the next read fails (EIO),
+    // while editing and in the wait for R alike, and the terminal has been
+    // handed back already.
+    const KilledCase cases[] = {
+        {"at the wait", stoppedAtTheWait(ANSWER_BG, false), typedSession("", "1", "1", "1")},
+        {"while editing", stoppedWhileEditing(ANSWER_BG, false),
+         BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF},
+    };
+    for (const KilledCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup = c.setup;
+        setup.ignoredSignals = {SIGTTIN};
+        // The editor waits for stdin before it reads again: for a line, once
+        // the terminal is handed back.
+        setup.pieces.push_back({PASTE_OFF, "3\r"});
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(run.status, 1) << (run.status == TERMINAL_STOPPED ? "it stopped again" : "");
+        EXPECT_EQ(run.errors, CANNOT_READ + "Input/output error\n");
         EXPECT_TRUE(run.settingsRestored);
         EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
     }

@@ -214,11 +214,18 @@ void resumeOnSignal(int) {
     errno = savedErrno;
 }
 
-void restoreAtExit() {
+// At the end, everything of the program's on the terminal is handed back as
+// any text goes out. Returns 0, or the error of a write that failed.
+int handBackAtTheEnd() {
     turnPasteBracketsOff();
     int error = restoreTitle(false);
-    if (error != 0) endForFailedOutput(error);
     restoreTerminal();
+    return error;
+}
+
+void restoreAtExit() {
+    int error = handBackAtTheEnd();
+    if (error != 0) endForFailedOutput(error);
 }
 
 void arrangeRestore() {
@@ -347,6 +354,14 @@ void endForFailedOutput(int error) {
         _exit(1);
     }
     sayStreamFailed(FAILED_OUTPUT, strerror(error));
+    _exit(1);
+}
+
+// The failed read is what is said, even should handing the title back fail
+// too.
+void endForFailedInput(int error) {
+    handBackAtTheEnd();
+    sayStreamFailed(FAILED_INPUT, strerror(error));
     _exit(1);
 }
 

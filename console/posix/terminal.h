@@ -36,7 +36,7 @@ void endPasteBrackets();
 // In the background of its terminal, the program stops as a read would stop
 // it (SIGTTIN) until it is continued in the foreground. Returns at once in the foreground, and where
 // it cannot stop (SIGTTIN ignored, an orphaned process group); a read then
-// fails there, which is the end of input.
+// fails there (EIO), which ends the program as any failed read.
 void waitForForeground();
 
 // A reader that goes away must not kill the program before it has handed the
@@ -63,6 +63,11 @@ void writeAllToStdout(const char* bytes, size_t length);
 // or with status 1 where SIGPIPE was ignored from the start; any other error
 // is said in one line on stderr and ends it with status 1.
 [[noreturn]] void endForFailedOutput(int error);
+
+// Ends the program once a read of stdin failed with `error`: the terminal is
+// handed back as at the normal end, then the error is said in one line on
+// stderr, and the program ends with status 1.
+[[noreturn]] void endForFailedInput(int error);
 
 // Bytes gathered on their way to a terminal, so that a redraw or a piece of
 // converted text goes out in few writes.

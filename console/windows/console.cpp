@@ -62,6 +62,12 @@ void endForFailedOutput(const char* reason) {
     _exit(1);
 }
 
+void endForFailedInput(const char* reason) {
+    restoreConsole();
+    sayStreamFailed(FAILED_INPUT, reason);
+    _exit(1);
+}
+
 // Only the two doors are needed: each puts its stream in binary mode, so that
 // no CR comes before a newline.
 void startPlainConsole() { startConsoleOutput(); }

@@ -11,6 +11,10 @@
 // INVALID_HANDLE_VALUE when stdout is anything else.
 HANDLE startConsoleOutput();
 
+// The system's own words for the last error (GetLastError), in GBK as every
+// text the program writes, without the line end FormatMessage adds.
+const char* lastErrorText();
+
 // Supplied by console.cpp: hands the console back and ends the program once
 // a write to stdout failed. `reason` says why in words, or is null when the
 // reader went away, which ends the program quietly.

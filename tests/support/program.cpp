@@ -211,6 +211,8 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     posix_spawn_file_actions_init(&actions);
     if (plumbing.withoutStdin) {
         posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    } else if (!plumbing.inputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, plumbing.inputPath.c_str(), O_RDONLY, 0);
     } else {
         posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
     }

@@ -33,6 +33,7 @@ struct Session {
 struct Plumbing {
     std::string outputPath;  // a file to open as stdout instead of a pipe
     bool withoutStdin = false;  // start with no file descriptor 0 at all
+    std::string inputPath;      // a file or a directory to open as stdin instead of a pipe
     bool nonBlockingStdin = false;  // stdin's pipe left O_NONBLOCK, as other programs leave it
     bool withoutStdout = false;     // start with no file descriptor 1 at all
     bool readerGoneAtStart = false;  // stdout a pipe whose reader has gone before the start

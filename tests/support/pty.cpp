@@ -190,6 +190,10 @@ void answerStop(StopAnswer answer, pid_t pid) {
             kill(pid, SIGTERM);
             kill(pid, SIGCONT);
             return;
+        case ANSWER_BG:
+            giveTerminalTo(getpgrp());
+            kill(-pid, SIGCONT);
+            return;
     }
 }
 

@@ -46,6 +46,7 @@ struct TypedPiece {
 enum StopAnswer {
     ANSWER_FG,         // gives it the terminal and continues it, as `fg`
     ANSWER_KILL,       // takes the terminal back, then SIGTERM and SIGCONT, as bash's `kill %1`
+    ANSWER_BG,         // takes the terminal back and continues it in the background, as `bg`
 };
 
 struct TerminalSetup {
