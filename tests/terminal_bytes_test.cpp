@@ -472,27 +472,54 @@ TEST(TerminalBytes, EndsWithTheReasonWhenAReadFromTheBackgroundFails) {
     }
 }
 
-TEST(TerminalBytes, HandsTheTitleBackWhileStoppedAndSetsItAgainAtFg) {
-    TerminalSetup setup = stoppedAtTheWait(ANSWER_FG, true);
-    setup.pieces.push_back({TITLE, "R"});
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
+// Ctrl-Z where no stop comes: the kernel does not stop an orphaned process
+// group, and nothing would ever continue it.
+TerminalSetup orphaned(TerminalSetup setup) {
+    setup.orphaned = true;
+    setup.stopAnswers.clear();
+    return setup;
 }
 
-TEST(TerminalBytes, TurnsPastesBackOnAndRedrawsAtFgWhileEditing) {
-    TerminalSetup setup = stoppedWhileEditing(ANSWER_FG, false);
-    setup.pieces.push_back({PASTE_ON + "\r12\x1b[K", "+3\r"});
-    setup.pieces.push_back({FINISHED_UTF8, "R"});
-    TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON + "\r12\x1b[K" +
-                         "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR + TITLE +
-                         results("12+3", "12+3", "15") + RESTORE_TITLE));
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.settingsRestored);
+struct ResumedCase {
+    const char* name;
+    TerminalSetup setup;
+};
+
+TEST(TerminalBytes, HandsTheTitleBackAtCtrlZAndSetsItAgainAtFgOrAtOnce) {
+    const ResumedCase cases[] = {
+        {"fg, under tostop", stoppedAtTheWait(ANSWER_FG, true)},
+        {"an orphaned process group", orphaned(stoppedAtTheWait(ANSWER_FG, false))},
+    };
+    for (const ResumedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup = c.setup;
+        setup.pieces.push_back({TITLE, "R"});
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output),
+                  shownBytes(typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.settingsRestored);
+    }
+}
+
+TEST(TerminalBytes, TurnsPastesBackOnAndRedrawsAtFgOrAtOnceWhileEditing) {
+    const ResumedCase cases[] = {
+        {"fg", stoppedWhileEditing(ANSWER_FG, false)},
+        {"an orphaned process group", orphaned(stoppedWhileEditing(ANSWER_FG, false))},
+    };
+    for (const ResumedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup = c.setup;
+        setup.pieces.push_back({PASTE_ON + "\r12\x1b[K", "+3\r"});
+        setup.pieces.push_back({FINISHED_UTF8, "R"});
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output),
+                  shownBytes(BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON + "\r12\x1b[K" +
+                             "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR + TITLE +
+                             results("12+3", "12+3", "15") + RESTORE_TITLE));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.settingsRestored);
+    }
 }
 
 TEST(TerminalBytes, EditsTheLineOnceBroughtFromTheBackgroundToTheForeground) {

@@ -169,13 +169,21 @@ void unblock(int signalNumber) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// A SIGCONT held back by the mask: the editor lets it through only while it
+// waits for keys.
+bool continuationPending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 // Stops the program with `stopSignal` until it is continued; false when it
 // did not stop (the signal ignored or blocked, or a process group orphaned,
-// whose stops the kernel discards).
+// whose stops the kernel discards). A continuation held back is one too: its
+// handler runs once the mask lets it through.
 bool stopUntilContinued(int stopSignal) {
     continued = 0;
     raise(stopSignal);
-    return continued != 0;
+    return continued != 0 || continuationPending();
 }
 
 // Handlers only hand back and re-raise: nothing here may take a lock or
@@ -188,29 +196,37 @@ void endOnSignal(int signalNumber) {
     raise(signalNumber);
 }
 
+// Everything handed back for a stop taken again: key mode, paste brackets
+// and the title, but only once the terminal is ours again; a process
+// continued in the background leaves the settings alone.
+void takeTerminalAgain() {
+    if (!inForeground()) return;
+    if (keyModeWanted) {
+        applyKeyMode();
+        resumedInForeground = 1;
+    }
+    if (pasteWanted) turnPasteBracketsOn();
+    if (titleWanted && !titleSaved) showSavedTitle();
+}
+
+// A stop that does not come (the process group orphaned, as a tmux pane's or
+// a terminal window's own command is) will be followed by no SIGCONT: the
+// terminal is taken again at once.
 void suspendOnSignal(int) {
     int savedErrno = errno;
     handBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);
     unblock(SIGTSTP);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    bool stopped = stopUntilContinued(SIGTSTP);
     setHandler(SIGTSTP, suspendOnSignal);
+    if (!stopped) takeTerminalAgain();
     errno = savedErrno;
 }
 
-// Continued: back in the wait for keys, but only once the terminal is ours
-// again; a process continued in the background leaves the settings alone.
 void resumeOnSignal(int) {
     int savedErrno = errno;
     continued = 1;
-    if (inForeground()) {
-        if (keyModeWanted) {
-            applyKeyMode();
-            resumedInForeground = 1;
-        }
-        if (pasteWanted) turnPasteBracketsOn();
-        if (titleWanted && !titleSaved) showSavedTitle();
-    }
+    takeTerminalAgain();
     errno = savedErrno;
 }
 

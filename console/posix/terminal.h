@@ -94,6 +94,7 @@ void flushTerminalChunk(TerminalChunk* chunk);
 // Whether the program is in the terminal's foreground process group.
 bool inForeground();
 
-// True once after the program was continued in the foreground and key mode
-// re-entered: what the terminal shows may have been written over meanwhile.
+// True once after the program took the terminal again in key mode, continued
+// in the foreground or after a stop that did not come: what the terminal
+// shows may have been written over meanwhile.
 bool terminalWasResumed();

@@ -217,6 +217,13 @@ void answerStop(StopAnswer answer, pid_t pid) {
     if (setup.inBackground) signal(SIGTTIN, SIG_IGN);
     rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // a signal that dumps core leaves nothing behind
+    if (setup.orphaned) {
+        // The test, outside the session, is its parent and waits for it.
+        pid_t self = getpid();
+        (void)!write(pidPipe, &self, sizeof self);
+        execve(launch.program.c_str(), launch.argv.data(), launch.envp.data());
+        _exit(LEADER_COULD_NOT_START);
+    }
     pid_t pid = -1;
     int failed = posix_spawn(&pid, launch.program.c_str(), &launch.actions, &launch.attributes,
                              launch.argv.data(), launch.envp.data());

@@ -60,6 +60,11 @@ struct TerminalSetup {
     bool nonBlocking = false;   // the terminal's open file left O_NONBLOCK, as other programs do
     bool inBackground = false;  // not the foreground process group, SIGTTIN ignored: reads fail
     bool startsInBackground = false;  // not the foreground process group, as `kestrune &`
+    // The program leads the terminal's session itself, as a tmux pane's or an
+    // xterm's own command does: its parent is outside the session, so its
+    // process group is orphaned, and the kernel stops it for no Ctrl-Z.
+    // stdout is the terminal, and there is no stop to answer.
+    bool orphaned = false;
     bool tostop = false;              // `stty tostop`: the background may not write
     std::vector<TypedPiece> pieces;   // after `typed`, before `keys`
     // One answer for each stop, in turn; a stop with none left ends the run

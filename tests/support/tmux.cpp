@@ -93,6 +93,17 @@ int Terminal::foregroundChild() const {
     return pid;
 }
 
+int Terminal::exitStatus() const {
+    auto shown = [&](const char* format) {
+        return withoutNewline(tmux({"display-message", "-p", "-t", "test", format}));
+    };
+    if (shown("#{pane_dead}") != "1") return -1;
+    std::string status = shown("#{pane_dead_status}");
+    if (!status.empty()) return std::stoi(status);
+    std::string signalNumber = shown("#{pane_dead_signal}");
+    return signalNumber.empty() ? -1 : 128 + std::stoi(signalNumber);
+}
+
 Terminal startTerminal(const std::string& name) {
     Terminal terminal;
     terminal.socket = "kestrune-test-" + name + "-" + std::to_string(getpid());
@@ -101,6 +112,19 @@ Terminal startTerminal(const std::string& name) {
                    "bash --norc --noprofile --noediting -i"});
     terminal.tty = withoutNewline(terminal.tmux({"display-message", "-p", "-t", "test", "#{pane_tty}"}));
     terminal.waitFor("$");
+    return terminal;
+}
+
+Terminal startTerminalRunning(const std::string& name, const std::vector<std::string>& words) {
+    Terminal terminal;
+    terminal.socket = "kestrune-test-" + name + "-" + std::to_string(getpid());
+    // Given as several words, the command is run as it is, not by a shell.
+    std::vector<std::string> arguments = {"new-session", "-d", "-s", "test", "-x", "100", "-y", "30",
+                                          "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    arguments.insert(arguments.end(), {";", "set-option", "-t", "test", "remain-on-exit", "on"});
+    terminal.tmux(arguments);
+    terminal.tty = withoutNewline(terminal.tmux({"display-message", "-p", "-t", "test", "#{pane_tty}"}));
     return terminal;
 }
 
