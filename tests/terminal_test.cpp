@@ -159,7 +159,7 @@ TEST_F(AsAPanesCommand, GoesOnEditingAndWaitingForKeysAfterCtrlZ) {
     // R alone ends the wait, with no Enter after it.
     terminal.press({"C-z"});
     terminal.press({"R"});
-    EXPECT_TRUE(pollUntil(TERMINAL_BOUND_MS, [&] { return terminal.exitStatus() == 0; }))
+    EXPECT_TRUE(pollUntil(TERMINAL_BOUND_MS, [&] { return terminal.commandEnded(); }))
         << terminal.screen();
 }
 

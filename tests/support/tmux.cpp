@@ -93,15 +93,8 @@ int Terminal::foregroundChild() const {
     return pid;
 }
 
-int Terminal::exitStatus() const {
-    auto shown = [&](const char* format) {
-        return withoutNewline(tmux({"display-message", "-p", "-t", "test", format}));
-    };
-    if (shown("#{pane_dead}") != "1") return -1;
-    std::string status = shown("#{pane_dead_status}");
-    if (!status.empty()) return std::stoi(status);
-    std::string signalNumber = shown("#{pane_dead_signal}");
-    return signalNumber.empty() ? -1 : 128 + std::stoi(signalNumber);
+bool Terminal::commandEnded() const {
+    return tmux({"display-message", "-p", "-t", "test", "#{pane_dead}"}) == "1\n";
 }
 
 Terminal startTerminal(const std::string& name) {
