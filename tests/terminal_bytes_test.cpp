@@ -2,6 +2,7 @@
 // texts in the terminal's own character set, the control sequences only for a
 // terminal that understands them, and the settings handed back as they were.
 #include <signal.h>
+#include <string.h>
 
 #include <string>
 #include <vector>
@@ -569,6 +570,32 @@ TEST(TerminalBytes, TakesALoneEscOnceItsRestDidNotCome) {
               shownBytes(BANNER + editedRows("\r1\x1b[K\r1+2\x1b[K") + CLEAR + TITLE +
                          results("1+2", "1+2", "3") + RESTORE_TITLE));
     EXPECT_EQ(run.status, 0);
+}
+
+TEST(TerminalBytes, EndsAtOnceBySignalWhileTheOutputIsStopped) {
+    // Ctrl-S has stopped the output: the handler's paste-off or title
+    // sequence cannot go out, and is dropped rather than waited for, while
+    // the settings are still handed back. A program that waited would run
+    // until the harness gives up.
+    const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K";
+    const std::string atTheWait = BANNER + edited("1") + CLEAR + TITLE + results("1", "1", "1");
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        for (bool editing : {true, false}) {
+            SCOPED_TRACE(std::string(editing ? "while editing, " : "at the wait, ") +
+                         strsignal(signalNumber));
+            TerminalSetup setup;
+            setup.environment = UTF8_XTERM;
+            setup.typed = editing ? "12" : "1\n";
+            TypedPiece stop = {editing ? "\r12\x1b[K" : FINISHED_UTF8, "\x13"};
+            stop.stopsOutput = true;
+            stop.signalAfter = signalNumber;
+            setup.pieces = {stop};
+            TerminalRun run = runOnTerminal(setup);
+            EXPECT_EQ(run.status, 128 + signalNumber);
+            EXPECT_TRUE(run.settingsRestored);
+            EXPECT_EQ(shownBytes(run.output), shownBytes(editing ? whileEditing : atTheWait));
+        }
+    }
 }
 
 TEST(TerminalBytes, DropsTheRestOfABracketedPasteAfterItsNewline) {

@@ -245,6 +245,12 @@ void answerStop(StopAnswer answer, pid_t pid) {
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
+// Ctrl-S has stopped the terminal's output: the slave side takes no byte.
+bool outputStopped(const Terminal& terminal) {
+    pollfd writable = {terminal.slave, POLLOUT, 0};
+    return poll(&writable, 1, 0) == 0;
+}
+
 // The results are out, ending in the instruction to press R, and the terminal
 // is in key mode. Key mode alone is no sign: the line is edited in it too.
 bool waitsForKeys(const Terminal& terminal, const std::string& output) {
@@ -327,6 +333,9 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
         }
         if (piece.delayMs > 0) usleep(static_cast<useconds_t>(piece.delayMs) * 1000);
         (void)!write(terminal.master, piece.bytes.data(), piece.bytes.size());
+        // The line discipline takes the bytes in on its own time.
+        while (piece.stopsOutput && !outputStopped(terminal) && nowMs() < deadline) usleep(1000);
+        if (piece.signalAfter != 0 && program > 0) kill(program, piece.signalAfter);
     }
     if (!setup.keys.empty() || setup.signalDuringWait != 0) {
         while (!leaderEnded && !waitsForKeys(terminal, run.output) && nowMs() < deadline &&

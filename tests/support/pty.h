@@ -40,6 +40,8 @@ struct TypedPiece {
     std::string after;
     std::string bytes;
     int delayMs = 0;
+    bool stopsOutput = false;  // the bytes hold Ctrl-S: the run goes on once the output is stopped
+    int signalAfter = 0;       // sent to the program once the bytes are typed
 };
 
 // What the session leader, acting as the shell, does when the program stops.
