@@ -3,7 +3,10 @@
 // changed for the editor and the wait for keys, and handed back as they were
 // however the program ends, also when a write to stdout fails. A process
 // that is not in the terminal's foreground process group leaves the settings
-// alone: they belong to the job in the foreground.
+// alone: they belong to the job in the foreground. A signal handler never
+// waits for the terminal: a sequence it cannot write at once (the output
+// stopped by Ctrl-S) is left out, and the settings are handed back all the
+// same.
 #pragma once
 
 #include <stddef.h>
