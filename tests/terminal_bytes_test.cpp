@@ -389,8 +389,8 @@ namespace {
 const std::string FINISHED_UTF8 = u8"按R结束...\n";
 const std::string LEFT = "\x1b[D";
 
-// The output of a run to which SIGTERM came while it was stopped.
-struct KilledCase {
+// A run stopped by Ctrl-Z or SIGTSTP, and the output it gives.
+struct StoppedCase {
     const char* name;
     TerminalSetup setup;
     std::string output;
@@ -430,7 +430,7 @@ TEST(TerminalBytes, EndsAtOnceWhenKilledWhileStopped) {
     // tostop a write from the background would stop the program again.
     const std::string atTheWait = typedSession("", "1", "1", "1");
     const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF;
-    const KilledCase cases[] = {
+    const StoppedCase cases[] = {
         {"kill %1 at the wait, under tostop", stoppedAtTheWait(ANSWER_KILL, true), atTheWait},
         {"kill %1 at the wait", stoppedAtTheWait(ANSWER_KILL, false), atTheWait},
         {"kill %1 while editing, under tostop", stoppedWhileEditing(ANSWER_KILL, true),
@@ -439,7 +439,7 @@ TEST(TerminalBytes, EndsAtOnceWhenKilledWhileStopped) {
         {"kill %1, stopped in the background before the line",
          startedInTheBackground({ANSWER_KILL}), BANNER},
     };
-    for (const KilledCase& c : cases) {
+    for (const StoppedCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalRun run = runOnTerminal(c.setup);
         EXPECT_EQ(run.status, 128 + SIGTERM)
@@ -453,12 +453,12 @@ TEST(TerminalBytes, EndsWithTheReasonWhenAReadFromTheBackgroundFails) {
     // Ctrl-Z, then `bg` with SIGTTIN ignored: the next read fails (EIO),
     // while editing and in the wait for R alike, and the terminal has been
     // handed back already.
-    const KilledCase cases[] = {
+    const StoppedCase cases[] = {
         {"at the wait", stoppedAtTheWait(ANSWER_BG, false), typedSession("", "1", "1", "1")},
         {"while editing", stoppedWhileEditing(ANSWER_BG, false),
          BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF},
     };
-    for (const KilledCase& c : cases) {
+    for (const StoppedCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalSetup setup = c.setup;
         setup.ignoredSignals = {SIGTTIN};
@@ -481,43 +481,38 @@ TerminalSetup orphaned(TerminalSetup setup) {
     return setup;
 }
 
-struct ResumedCase {
-    const char* name;
-    TerminalSetup setup;
-};
-
-TEST(TerminalBytes, HandsTheTitleBackAtCtrlZAndSetsItAgainAtFgOrAtOnce) {
-    const ResumedCase cases[] = {
-        {"fg, under tostop", stoppedAtTheWait(ANSWER_FG, true)},
-        {"an orphaned process group", orphaned(stoppedAtTheWait(ANSWER_FG, false))},
-    };
-    for (const ResumedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        TerminalSetup setup = c.setup;
-        setup.pieces.push_back({TITLE, "R"});
-        TerminalRun run = runOnTerminal(setup);
-        EXPECT_EQ(shownBytes(run.output),
-                  shownBytes(typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE));
-        EXPECT_EQ(run.status, 0);
-        EXPECT_TRUE(run.settingsRestored);
-    }
+// At the wait: R once the title is set again.
+TerminalSetup thenR(TerminalSetup setup) {
+    setup.pieces.push_back({TITLE, "R"});
+    return setup;
 }
 
-TEST(TerminalBytes, TurnsPastesBackOnAndRedrawsAtFgOrAtOnceWhileEditing) {
-    const ResumedCase cases[] = {
-        {"fg", stoppedWhileEditing(ANSWER_FG, false)},
-        {"an orphaned process group", orphaned(stoppedWhileEditing(ANSWER_FG, false))},
+// While editing: more of the line once the row is drawn again, then R.
+TerminalSetup thenMoreOfTheLine(TerminalSetup setup) {
+    setup.pieces.push_back({PASTE_ON + "\r12\x1b[K", "+3\r"});
+    setup.pieces.push_back({FINISHED_UTF8, "R"});
+    return setup;
+}
+
+TEST(TerminalBytes, TakesTheTerminalAgainAtFgOrAtOnceWhereCtrlZStopsNothing) {
+    // Handed back at Ctrl-Z: the title at the wait, the paste brackets while
+    // editing; and then taken again, with the row drawn again.
+    const std::string atTheWait = typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE;
+    const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON +
+                                     "\r12\x1b[K" + "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR +
+                                     TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE;
+    const StoppedCase cases[] = {
+        {"at the wait, fg under tostop", thenR(stoppedAtTheWait(ANSWER_FG, true)), atTheWait},
+        {"at the wait, an orphaned process group",
+         thenR(orphaned(stoppedAtTheWait(ANSWER_FG, false))), atTheWait},
+        {"while editing, fg", thenMoreOfTheLine(stoppedWhileEditing(ANSWER_FG, false)), whileEditing},
+        {"while editing, an orphaned process group",
+         thenMoreOfTheLine(orphaned(stoppedWhileEditing(ANSWER_FG, false))), whileEditing},
     };
-    for (const ResumedCase& c : cases) {
+    for (const StoppedCase& c : cases) {
         SCOPED_TRACE(c.name);
-        TerminalSetup setup = c.setup;
-        setup.pieces.push_back({PASTE_ON + "\r12\x1b[K", "+3\r"});
-        setup.pieces.push_back({FINISHED_UTF8, "R"});
-        TerminalRun run = runOnTerminal(setup);
-        EXPECT_EQ(shownBytes(run.output),
-                  shownBytes(BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON + "\r12\x1b[K" +
-                             "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR + TITLE +
-                             results("12+3", "12+3", "15") + RESTORE_TITLE));
+        TerminalRun run = runOnTerminal(c.setup);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(run.settingsRestored);
     }
