@@ -48,6 +48,10 @@ static_assert(sizeof NOTICE_TEXTS / sizeof NOTICE_TEXTS[0] == NOTICE_KINDS, "one
 // "kestrune: cannot write the output: "
 inline constexpr char FAILED_OUTPUT[] = "kestrune: cannot write the output: ";
 
+// A read of stdin failed: said on stderr, before the reason and a newline.
+// "kestrune: cannot read the input: "
+inline constexpr char FAILED_INPUT[] = "kestrune: cannot read the input: ";
+
 // The console window's title.
 // "Kestrune表达式计算器"
 inline constexpr char CONSOLE_TITLE[] = "Kestrune\xb1\xed\xb4\xef\xca\xbd\xbc\xc6\xcb\xe3\xc6\xf7";

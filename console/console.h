@@ -49,12 +49,14 @@ bool readConsoleArguments(char** argv, int first, int end, int skipped, char* li
 // the line are kept. The rest of a longer line is read and dropped. At end of
 // input before any byte the line is empty. Returns true when the line was cut.
 // On a terminal the user edits the line first; a character that does not fit
-// is refused then, and also makes the line count as cut.
+// is refused then, and also makes the line count as cut. A read that fails,
+// here and in readConsoleKey, ends the program once the console is handed
+// back, with the reason in one line on stderr and status 1.
 bool readConsoleLine(char* line, int32_t capacity);
 
 // A key as readConsoleKey returns it: a byte value (0 to 255), KEY_OTHER for
-// a key that sends more than one byte, or KEY_END_OF_INPUT once nothing more
-// can be read. KEY_OTHER's low byte is 0, so it never reads as a letter.
+// a key that sends more than one byte, or KEY_END_OF_INPUT at the end of
+// input. KEY_OTHER's low byte is 0, so it never reads as a letter.
 constexpr int32_t KEY_END_OF_INPUT = -1;
 constexpr int32_t KEY_OTHER = 0x100;
 

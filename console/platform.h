@@ -7,6 +7,7 @@
 #include <stdint.h>
 
 // For input_buffer.cpp: reads at most `capacity` bytes of stdin into `into`,
-// waiting until some arrive. Returns how many, or 0 once stdin has ended or
-// can no longer be read.
+// waiting until some arrive. Returns how many, or 0 once stdin has ended. A
+// read that fails ends the program: the console is handed back and the
+// reason said on stderr.
 int32_t readStdin(unsigned char* into, int32_t capacity);

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -21,6 +23,9 @@ namespace {
 // The texts as the program writes them to a pipe, from their readable forms.
 const std::string GBK_BANNER = gbk(BANNER);
 const std::string GBK_FINISHED = gbk(FINISHED + "\n");
+const std::string VERSION_TEXT =
+    "kestrune " KESTRUNE_VERSION "\n"
+    "License: MIT <https://opensource.org/license/mit>\n";
 
 // A whole dialogue: the banner, then everything after the line is read.
 std::string session(const std::string& notices, const std::string& echoedLine,
@@ -230,12 +235,43 @@ TEST(BadInput, EndsWhereverTheInputIsCut) {
     }
 }
 
-TEST(BadInput, RunsWithNoStdinAtAll) {
+// --- Failed input: a read that fails is no end of input.
+
+Plumbing inputFrom(const std::string& path) {
+    Plumbing plumbing;
+    plumbing.inputPath = path;
+    return plumbing;
+}
+
+Plumbing withoutStdin() {
     Plumbing plumbing;
     plumbing.withoutStdin = true;
-    Session program = startProgram({}, plumbing);
-    EXPECT_EQ(finish(program, startBoundMs()), 0);
-    EXPECT_EQ(program.received, session(MISS, "", "", "0"));
+    return plumbing;
+}
+
+TEST(FailedInput, EndsWithStatus1AndTheReasonAfterTheBanner) {
+    const std::string cannotRead = "kestrune: cannot read the input: ";
+    struct FailedInputCase {
+        std::string name;
+        Plumbing plumbing;
+        std::string errors;
+        // Under wine both stdins fail with ERROR_INVALID_FUNCTION, EINVAL to
+        // the C runtime: wine opens the current directory before the program
+        // starts, and where fd 0 was closed, that directory becomes stdin.
+        std::string windowsErrors;
+    };
+    const FailedInputCase cases[] = {
+        {"a directory", inputFrom("/"), cannotRead + "Is a directory\n", cannotRead + "Invalid argument\n"},
+        {"a closed stdin", withoutStdin(), cannotRead + "Bad file descriptor\n",
+         cannotRead + "Invalid argument\n"},
+    };
+    for (const FailedInputCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Session program = startProgram({}, c.plumbing);
+        EXPECT_EQ(finish(program, startBoundMs()), 1);
+        EXPECT_EQ(program.received, GBK_BANNER);
+        EXPECT_EQ(program.errors, testsWindowsProgram() ? c.windowsErrors : c.errors);
+    }
 }
 
 // --- Failed output: a write that fails is never taken for success.
@@ -304,6 +340,39 @@ TEST(FailedOutput, EndsWithTheStatusAndTheWordsOfEachPlatform) {
     }
 }
 
+std::string contentsOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+TEST(FailedOutput, SaysThatAFileAtTheSizeLimitIsTooLarge) {
+    // The limit is a POSIX process's own: under it wine itself ends by
+    // SIGXFSZ, before the Windows program could say anything.
+    if (testsWindowsProgram()) GTEST_SKIP() << "wine is killed by SIGXFSZ under RLIMIT_FSIZE";
+    constexpr long long LIMIT = 16;
+    struct SizeLimitCase {
+        std::string name;
+        std::vector<std::string> arguments;
+        std::string output;  // of which the file keeps the first LIMIT bytes
+    };
+    const SizeLimitCase cases[] = {
+        {"the dialogue", {}, session("", "1+1", "1+1", "2")},
+        {"the version", {"--version"}, VERSION_TEXT},
+    };
+    const std::string path = testing::TempDir() + "kestrune-size-limit-" + std::to_string(getpid());
+    for (const SizeLimitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(path, std::ios::trunc).close();
+        Plumbing plumbing = outputTo(path);
+        plumbing.fileSizeLimit = LIMIT;
+        ProgramRun run = runProgram("1+1\nR", c.arguments, startBoundMs(), plumbing);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors, CANNOT_WRITE + "File too large\n");
+        EXPECT_EQ(contentsOf(path), c.output.substr(0, LIMIT));
+    }
+    unlink(path.c_str());
+}
+
 TEST(FailedOutput, SaysNothingOnStderrWhenEveryWriteSucceeds) {
     for (const char* input : {"1+1\nR", "7/0\nR", ""}) {
         SCOPED_TRACE(input);
@@ -344,10 +413,6 @@ ProgramRun runWithArguments(const std::vector<std::string>& arguments, const Plu
     int status = finish(program, startBoundMs());
     return ProgramRun{program.received, status, program.errors};
 }
-
-const std::string VERSION_TEXT =
-    "kestrune " KESTRUNE_VERSION "\n"
-    "License: MIT <https://opensource.org/license/mit>\n";
 
 std::string refusal(const std::string& option) {
     return "kestrune: unknown option '" + option + "'; see 'kestrune --help'\n";

@@ -2,6 +2,7 @@
 // texts in the terminal's own character set, the control sequences only for a
 // terminal that understands them, and the settings handed back as they were.
 #include <signal.h>
+#include <string.h>
 
 #include <ostream>
 #include <string>
@@ -94,7 +95,7 @@ std::string asciiOnly(const std::string& utf8) {
 
 TEST(TerminalBytes, RestoresSettingsAndTitleWhenAnyEndingSignalArrivesDuringTheWait) {
     const int signals[] = {SIGUSR1,   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
-                           SIGXCPU,   SIGXFSZ, SIGPWR,  SIGRTMIN,  SIGRTMAX, SIGABRT,
+                           SIGXCPU,   SIGPWR,  SIGRTMIN,  SIGRTMAX, SIGABRT,
                            SIGSEGV,   SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,
                            SIGQUIT,   SIGTERM};
     for (int signalNumber : signals) {
@@ -110,10 +111,10 @@ TEST(TerminalBytes, RestoresSettingsAndTitleWhenAnyEndingSignalArrivesDuringTheW
     }
 }
 
-TEST(TerminalBytes, LeavesSignalsIgnoredAtStartIgnored) {
+TEST(TerminalBytes, GoesOnWhenAnIgnoredSignalArrives) {
     struct IgnoredCase {
         const char* name;
-        int ignored;
+        int ignored;         // ignored when the program starts, or 0
         int sent;            // sent once it waits for keys, before the keys are typed
         std::string keys;
     };
@@ -123,12 +124,14 @@ TEST(TerminalBytes, LeavesSignalsIgnoredAtStartIgnored) {
         // Under a parent without job control nothing would ever continue it.
         {"Ctrl-Z with SIGTSTP ignored", SIGTSTP, 0, "\x1aR"},
         {"SIGTSTP", SIGTSTP, SIGTSTP, "R"},
+        // Ignored by the program itself: a file-size limit is a failed write.
+        {"SIGXFSZ", 0, SIGXFSZ, "R"},
     };
     for (const IgnoredCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalSetup setup;
         setup.environment = UTF8_XTERM;
-        setup.ignoredSignals = {c.ignored};
+        if (c.ignored != 0) setup.ignoredSignals = {c.ignored};
         setup.typed = "2*3\n";
         setup.signalDuringWait = c.sent;
         setup.keys = c.keys;
@@ -183,18 +186,21 @@ TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
     }
 }
 
+const std::string CANNOT_READ = "kestrune: cannot read the input: ";
+
 TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
     // The settings belong to the foreground job: not one tcsetattr, not even
     // a "restore". The read from the background fails (SIGTTIN ignored),
-    // which is the end of input.
+    // which is no end of input: it ends the program after the banner.
     TerminalSetup setup;
     setup.environment = UTF8_XTERM;
     setup.inBackground = true;
     setup.watchesSettings = true;
     TerminalRun run = runOnTerminal(setup);
     EXPECT_EQ(run.settingsChanges, 0);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, xtermSession("MISS BUG!\n", "", "", "0"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, CANNOT_READ + "Input/output error\n");
+    EXPECT_EQ(run.output, BANNER);
 }
 
 TEST(TerminalBytes, ComputesArgumentsWithoutTouchingTheTerminal) {
@@ -272,8 +278,8 @@ namespace {
 const std::string FINISHED_UTF8 = u8"按R结束...\n";
 const std::string LEFT = "\x1b[D";
 
-// The output of a run to which SIGTERM came while it was stopped.
-struct KilledCase {
+// A run stopped by Ctrl-Z or SIGTSTP, and the output it gives.
+struct StoppedCase {
     const char* name;
     TerminalSetup setup;
     std::string output;
@@ -313,7 +319,7 @@ TEST(TerminalBytes, EndsAtOnceWhenKilledWhileStopped) {
     // tostop a write from the background would stop the program again.
     const std::string atTheWait = typedSession("", "1", "1", "1");
     const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF;
-    const KilledCase cases[] = {
+    const StoppedCase cases[] = {
         {"kill %1 at the wait, under tostop", stoppedAtTheWait(ANSWER_KILL, true), atTheWait},
         {"kill %1 at the wait", stoppedAtTheWait(ANSWER_KILL, false), atTheWait},
         {"kill %1 while editing, under tostop", stoppedWhileEditing(ANSWER_KILL, true),
@@ -322,13 +328,82 @@ TEST(TerminalBytes, EndsAtOnceWhenKilledWhileStopped) {
         {"kill %1, stopped in the background before the line",
          startedInTheBackground({ANSWER_KILL}), BANNER},
     };
-    for (const KilledCase& c : cases) {
+    for (const StoppedCase& c : cases) {
         SCOPED_TRACE(c.name);
         TerminalRun run = runOnTerminal(c.setup);
         EXPECT_EQ(run.status, 128 + SIGTERM)
             << (run.status == TERMINAL_STOPPED ? "it stopped again" : "");
         EXPECT_TRUE(run.settingsRestored);
         EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
+    }
+}
+
+TEST(TerminalBytes, EndsWithTheReasonWhenAReadFromTheBackgroundFails) {
+    // Ctrl-Z, then `bg` with SIGTTIN ignored: the next read fails (EIO),
+    // while editing and in the wait for R alike, and the terminal has been
+    // handed back already.
+    const StoppedCase cases[] = {
+        {"at the wait", stoppedAtTheWait(ANSWER_BG, false), typedSession("", "1", "1", "1")},
+        {"while editing", stoppedWhileEditing(ANSWER_BG, false),
+         BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF},
+    };
+    for (const StoppedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup = c.setup;
+        setup.ignoredSignals = {SIGTTIN};
+        // The editor waits for stdin before it reads again: for a line, once
+        // the terminal is handed back.
+        setup.pieces.push_back({PASTE_OFF, "3\r"});
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(run.status, 1) << (run.status == TERMINAL_STOPPED ? "it stopped again" : "");
+        EXPECT_EQ(run.errors, CANNOT_READ + "Input/output error\n");
+        EXPECT_TRUE(run.settingsRestored);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
+    }
+}
+
+// Ctrl-Z where no stop comes: the kernel does not stop an orphaned process
+// group, and nothing would ever continue it.
+TerminalSetup orphaned(TerminalSetup setup) {
+    setup.orphaned = true;
+    setup.stopAnswers.clear();
+    return setup;
+}
+
+// At the wait: R once the title is set again.
+TerminalSetup thenR(TerminalSetup setup) {
+    setup.pieces.push_back({TITLE, "R"});
+    return setup;
+}
+
+// While editing: more of the line once the row is drawn again, then R.
+TerminalSetup thenMoreOfTheLine(TerminalSetup setup) {
+    setup.pieces.push_back({PASTE_ON + "\r12\x1b[K", "+3\r"});
+    setup.pieces.push_back({FINISHED_UTF8, "R"});
+    return setup;
+}
+
+TEST(TerminalBytes, TakesTheTerminalAgainAtFgOrAtOnceWhereCtrlZStopsNothing) {
+    // Handed back at Ctrl-Z: the title at the wait, the paste brackets while
+    // editing; and then taken again, with the row drawn again.
+    const std::string atTheWait = typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE;
+    const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON +
+                                     "\r12\x1b[K" + "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR +
+                                     TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE;
+    const StoppedCase cases[] = {
+        {"at the wait, fg under tostop", thenR(stoppedAtTheWait(ANSWER_FG, true)), atTheWait},
+        {"at the wait, an orphaned process group",
+         thenR(orphaned(stoppedAtTheWait(ANSWER_FG, false))), atTheWait},
+        {"while editing, fg", thenMoreOfTheLine(stoppedWhileEditing(ANSWER_FG, false)), whileEditing},
+        {"while editing, an orphaned process group",
+         thenMoreOfTheLine(orphaned(stoppedWhileEditing(ANSWER_FG, false))), whileEditing},
+    };
+    for (const StoppedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalRun run = runOnTerminal(c.setup);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(c.output));
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.settingsRestored);
     }
 }
 
@@ -339,6 +414,32 @@ TEST(TerminalBytes, ChangesNoSettingWhileStoppedInTheBackground) {
     EXPECT_EQ(run.status, TERMINAL_STOPPED);
     EXPECT_EQ(run.settingsChanges, 0);
     EXPECT_EQ(run.output, BANNER);
+}
+
+TEST(TerminalBytes, EndsAtOnceBySignalWhileTheOutputIsStopped) {
+    // Ctrl-S has stopped the output: the handler's paste-off or title
+    // sequence cannot go out, and is dropped rather than waited for, while
+    // the settings are still handed back. A program that waited would run
+    // until the harness gives up.
+    const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K";
+    const std::string atTheWait = BANNER + edited("1") + CLEAR + TITLE + results("1", "1", "1");
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        for (bool editing : {true, false}) {
+            SCOPED_TRACE(std::string(editing ? "while editing, " : "at the wait, ") +
+                         strsignal(signalNumber));
+            TerminalSetup setup;
+            setup.environment = UTF8_XTERM;
+            setup.typed = editing ? "12" : "1\n";
+            TypedPiece stop = {editing ? "\r12\x1b[K" : FINISHED_UTF8, "\x13"};
+            stop.stopsOutput = true;
+            stop.signalAfter = signalNumber;
+            setup.pieces = {stop};
+            TerminalRun run = runOnTerminal(setup);
+            EXPECT_EQ(run.status, 128 + signalNumber);
+            EXPECT_TRUE(run.settingsRestored);
+            EXPECT_EQ(shownBytes(run.output), shownBytes(editing ? whileEditing : atTheWait));
+        }
+    }
 }
 
 TEST(TerminalBytes, TurnsPastesOffWhenASignalEndsTheEditing) {
@@ -464,15 +565,6 @@ std::vector<OneRunCase> oneRunCases() {
         {"StoresAFourByteCharacterOfAGbkFamilyTerminalAsAQuestionMark", LOCALE_GBK,
          typedOn({"TERM=dumb"}, "1+2\x94\x39\xfc\x36\nR"),
          gbk(BANNER) + gbk(results("1+2?", "1+2", "3")), 0},
-        {"HandsTheTitleBackWhileStoppedAndSetsItAgainAtFg", LOCALE_IN_ENVIRONMENT,
-         withPieces(stoppedAtTheWait(ANSWER_FG, true), {{TITLE, "R"}}, ""),
-         typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE, 0},
-        {"TurnsPastesBackOnAndRedrawsAtFgWhileEditing", LOCALE_IN_ENVIRONMENT,
-         withPieces(stoppedWhileEditing(ANSWER_FG, false),
-                    {{PASTE_ON + "\r12\x1b[K", "+3\r"}, {FINISHED_UTF8, "R"}}, ""),
-         BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON + "\r12\x1b[K" + "\r12+3\x1b[K" +
-             PASTE_OFF + "\r\n" + CLEAR + TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE,
-         0},
         // As `kestrune &` then `fg`: the banner, a stop before the line, and
         // the editor once it has the terminal.
         {"EditsTheLineOnceBroughtFromTheBackgroundToTheForeground", LOCALE_IN_ENVIRONMENT,

@@ -129,4 +129,38 @@ TEST_F(InTerminal, SuspendsWithTheTerminalRestoredAndResumesInTheWait) {
     EXPECT_EQ(terminal.screen().find("qwe"), std::string::npos) << "echo was on after fg";
 }
 
+// The calculator as a pane's own command, with no shell and no job control:
+// its process group is orphaned, so Ctrl-Z stops nothing.
+class AsAPanesCommand : public testing::Test {
+protected:
+    void SetUp() override {
+        terminal = startTerminalRunning(testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                        {KESTRUNE_BINARY});
+    }
+    void TearDown() override { stopTerminal(terminal); }
+
+    Terminal terminal;
+};
+
+TEST_F(AsAPanesCommand, GoesOnEditingAndWaitingForKeysAfterCtrlZ) {
+    ASSERT_TRUE(terminal.waitFor(PROMPT)) << terminal.screen();
+    terminal.type("2");
+    ASSERT_TRUE(terminal.waitFor(PROMPT + "\n2\n")) << terminal.screen();
+    // Left to the terminal's own line editing, Ctrl-A would show as ^A; the
+    // editor moves to the start of the line.
+    terminal.press({"C-z"});
+    terminal.press({"C-a"});
+    terminal.type("1+");
+    EXPECT_TRUE(terminal.waitFor(PROMPT + "\n1+2\n")) << terminal.screen();
+    terminal.press({"Enter"});
+    ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(u8"计算结果：3\n"), std::string::npos) << terminal.screen();
+
+    // R alone ends the wait, with no Enter after it.
+    terminal.press({"C-z"});
+    terminal.press({"R"});
+    EXPECT_TRUE(pollUntil(TERMINAL_BOUND_MS, [&] { return terminal.commandEnded(); }))
+        << terminal.screen();
+}
+
 }  // namespace

@@ -138,6 +138,7 @@ void sendControl(const char* sequence) {
 // and iconv opened, only for a terminal.
 void startConsole() {
     ignoreBrokenPipes();
+    ignoreFileSizeLimit();
     recordStreams();
     const TerminalRecord* terminal = terminalRecord();
     if (terminal->inputIsTerminal || terminal->outputIsTerminal) recordCharset();
@@ -156,6 +157,7 @@ void startConsole() {
 // touches nothing of the terminal's settings.
 void startPlainConsole() {
     ignoreBrokenPipes();
+    ignoreFileSizeLimit();
     recordStreams();
     if (terminalRecord()->outputIsTerminal) recordCharset();
     startOutputStreams();

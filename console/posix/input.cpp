@@ -60,19 +60,20 @@ int32_t readTerminalKey() {
 int32_t readStdin(unsigned char* into, int32_t capacity) {
     for (;;) {
         ssize_t count = read(STDIN_FILENO, into, static_cast<size_t>(capacity));
-        if (count > 0) return static_cast<int32_t>(count);
-        if (count < 0 && errno == EINTR) {
+        if (count >= 0) return static_cast<int32_t>(count);
+        if (errno == EINTR) {
             // Stopped and continued, perhaps in the background.
             if (readsTerminal()) waitForForeground();
             continue;
         }
         // A stdin left non-blocking by another program has nothing yet: that
         // is a wait, not the end.
-        bool nothingYet = count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        bool nothingYet = errno == EAGAIN || errno == EWOULDBLOCK;
         if (nothingYet && waitUntilReadable(WAIT_FOREVER)) continue;
-        // A terminal that goes away reads as an error or as end of input; so
-        // does one read from the background (EIO) while SIGTTIN is ignored.
-        return 0;
+        // Any other failure (a directory, a closed stdin, a read from the
+        // background while SIGTTIN is ignored) is no end of input; the errno
+        // is the read's, or the wait's when that failed.
+        endForFailedInput(errno);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "console/posix/terminal.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
@@ -8,7 +9,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "console/failed_output.h"
+#include "common/messages.h"
+#include "console/console.h"
+#include "console/stream_failure.h"
 
 namespace {
 
@@ -35,15 +38,18 @@ volatile sig_atomic_t pasteWanted;      // the line is being edited
 volatile sig_atomic_t pasteBracketsOn;  // the terminal brackets pastes by the program's doing
 volatile sig_atomic_t continued;        // SIGCONT arrived
 TitleSequence titleSequence;
+int handlerOutput = -1;    // stdout's terminal, non-blocking, for the handlers' writes
+bool handlerOutputOpened;  // tried already
 bool restoreArranged;
 bool brokenPipesWereIgnored;  // SIGPIPE was ignored when the program started
 
 // Signals whose default action ends the process: each restores the terminal,
-// then ends it as the signal would have. SIGPIPE is ignored from the start,
-// and SIGKILL cannot be caught; the real-time signals are added at run time.
+// then ends it as the signal would have. SIGPIPE and SIGXFSZ are ignored from
+// the start, and SIGKILL cannot be caught; the real-time signals are added at
+// run time.
 constexpr int ENDING_SIGNALS[] = {
     SIGHUP,  SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,  SIGFPE,
-    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU, SIGXFSZ, SIGVTALRM,
+    SIGUSR1, SIGSEGV, SIGUSR2, SIGALRM,   SIGTERM, SIGXCPU, SIGVTALRM,
     SIGPROF, SIGSYS,
 #ifdef SIGIO
     SIGIO,
@@ -88,15 +94,49 @@ void applyKeyMode() {
     applySettings(&keyMode);
 }
 
+// A handler never waits for the terminal to take its bytes: the terminal's
+// output may be stopped (Ctrl-S) or not read, and a handler that waited would
+// hold off the end, or the stop, until it was read again. So the handlers
+// write through a description of stdout's terminal of their own, opened
+// non-blocking before the first of the sequences they put right; what the
+// terminal cannot take at once is dropped. Kept clear of fds 0 to 2: one that
+// was closed at the start stays closed.
+void openHandlerOutput() {
+    if (handlerOutputOpened) return;
+    handlerOutputOpened = true;
+    const char* name = ttyname(STDOUT_FILENO);
+    int fd = name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && fd <= STDERR_FILENO) {
+        int kept = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        close(fd);
+        fd = kept;
+    }
+    handlerOutput = fd;
+}
+
+// What the terminal takes at once, through handlerOutput; nothing when that
+// could not be opened.
+void writeWithoutWaiting(const char* bytes, size_t length) {
+    while (length > 0 && handlerOutput >= 0) {
+        ssize_t written = write(handlerOutput, bytes, length);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return;
+        bytes += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
 // A handler may run while the program is in the background: it writes only
 // from the foreground, and with SIGTTOU blocked, so that a terminal under
-// `stty tostop` never stops it halfway through ending. False when nothing was
-// written.
-bool writeInForeground(const char* bytes, size_t length) {
+// `stty tostop` never stops it halfway through ending; and from a handler
+// without waiting. False when nothing was written.
+bool writeInForeground(const char* bytes, size_t length, bool fromHandler) {
     sigset_t previous;
     blockTerminalStops(&previous);
     bool foreground = inForeground();
-    if (foreground) writeAll(STDOUT_FILENO, bytes, length);  // a failure has nowhere to be said
+    // A failure has nowhere to be said.
+    if (foreground && fromHandler) writeWithoutWaiting(bytes, length);
+    if (foreground && !fromHandler) writeAll(STDOUT_FILENO, bytes, length);
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     return foreground;
 }
@@ -107,7 +147,7 @@ bool writeInForeground(const char* bytes, size_t length) {
 int restoreTitle(bool fromHandler) {
     if (!titleSaved) return 0;
     if (fromHandler) {
-        if (writeInForeground(RESTORE_TITLE, sizeof RESTORE_TITLE - 1)) titleSaved = 0;
+        if (writeInForeground(RESTORE_TITLE, sizeof RESTORE_TITLE - 1, true)) titleSaved = 0;
         return 0;
     }
     titleSaved = 0;
@@ -115,28 +155,33 @@ int restoreTitle(bool fromHandler) {
 }
 
 // Marked before the write, so that a signal arriving in between turns it off.
-void turnPasteBracketsOn() {
+void turnPasteBracketsOn(bool fromHandler) {
     pasteBracketsOn = 1;
-    if (!writeInForeground(PASTE_BRACKETS_ON, sizeof PASTE_BRACKETS_ON - 1)) pasteBracketsOn = 0;
+    if (!writeInForeground(PASTE_BRACKETS_ON, sizeof PASTE_BRACKETS_ON - 1, fromHandler)) {
+        pasteBracketsOn = 0;
+    }
 }
 
-void turnPasteBracketsOff() {
+void turnPasteBracketsOff(bool fromHandler) {
     if (!pasteBracketsOn) return;
-    if (writeInForeground(PASTE_BRACKETS_OFF, sizeof PASTE_BRACKETS_OFF - 1)) pasteBracketsOn = 0;
+    if (writeInForeground(PASTE_BRACKETS_OFF, sizeof PASTE_BRACKETS_OFF - 1, fromHandler)) {
+        pasteBracketsOn = 0;
+    }
 }
 
-// Saved on the title stack, then set: each time the program shows its title
-// after a title of the user's.
+// Saved on the title stack, then set, from the handler that takes the
+// terminal again: each time the program shows its title after a title of the
+// user's.
 void showSavedTitle() {
-    if (!writeInForeground(SAVE_TITLE, sizeof SAVE_TITLE - 1)) return;
+    if (!writeInForeground(SAVE_TITLE, sizeof SAVE_TITLE - 1, true)) return;
     titleSaved = 1;
-    writeInForeground(titleSequence.bytes, titleSequence.length);
+    writeInForeground(titleSequence.bytes, titleSequence.length, true);
 }
 
-// Everything of the program's on the terminal, handed back: before it ends
-// and before it stops.
+// Everything of the program's on the terminal, handed back by a handler:
+// before it ends and before it stops.
 void handBackTerminal() {
-    turnPasteBracketsOff();
+    turnPasteBracketsOff(true);
     restoreTitle(true);
     restoreTerminal();
 }
@@ -166,13 +211,21 @@ void unblock(int signalNumber) {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// A SIGCONT held back by the mask: the editor lets it through only while it
+// waits for keys.
+bool continuationPending() {
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
 // Stops the program with `stopSignal` until it is continued; false when it
 // did not stop (the signal ignored or blocked, or a process group orphaned,
-// whose stops the kernel discards).
+// whose stops the kernel discards). A continuation held back is one too: its
+// handler runs once the mask lets it through.
 bool stopUntilContinued(int stopSignal) {
     continued = 0;
     raise(stopSignal);
-    return continued != 0;
+    return continued != 0 || continuationPending();
 }
 
 // Handlers only hand back and re-raise: nothing here may take a lock or
@@ -185,37 +238,52 @@ void endOnSignal(int signalNumber) {
     raise(signalNumber);
 }
 
+// Everything handed back for a stop taken again: key mode, paste brackets
+// and the title, but only once the terminal is ours again; a process
+// continued in the background leaves the settings alone.
+void takeTerminalAgain() {
+    if (!inForeground()) return;
+    if (keyModeWanted) {
+        applyKeyMode();
+        resumedInForeground = 1;
+    }
+    if (pasteWanted) turnPasteBracketsOn(true);
+    if (titleWanted && !titleSaved) showSavedTitle();
+}
+
+// A stop that does not come (the process group orphaned, as a tmux pane's or
+// a terminal window's own command is) will be followed by no SIGCONT: the
+// terminal is taken again at once.
 void suspendOnSignal(int) {
     int savedErrno = errno;
     handBackTerminal();
     setHandler(SIGTSTP, SIG_DFL);
     unblock(SIGTSTP);
-    raise(SIGTSTP);  // stops here until SIGCONT
+    bool stopped = stopUntilContinued(SIGTSTP);
     setHandler(SIGTSTP, suspendOnSignal);
+    if (!stopped) takeTerminalAgain();
     errno = savedErrno;
 }
 
-// Continued: back in the wait for keys, but only once the terminal is ours
-// again; a process continued in the background leaves the settings alone.
 void resumeOnSignal(int) {
     int savedErrno = errno;
     continued = 1;
-    if (inForeground()) {
-        if (keyModeWanted) {
-            applyKeyMode();
-            resumedInForeground = 1;
-        }
-        if (pasteWanted) turnPasteBracketsOn();
-        if (titleWanted && !titleSaved) showSavedTitle();
-    }
+    takeTerminalAgain();
     errno = savedErrno;
 }
 
-void restoreAtExit() {
-    turnPasteBracketsOff();
+// At the end, everything of the program's on the terminal is handed back as
+// any text goes out. Returns 0, or the error of a write that failed.
+int handBackAtTheEnd() {
+    turnPasteBracketsOff(false);
     int error = restoreTitle(false);
-    if (error != 0) endForFailedOutput(error);
     restoreTerminal();
+    return error;
+}
+
+void restoreAtExit() {
+    int error = handBackAtTheEnd();
+    if (error != 0) endForFailedOutput(error);
 }
 
 void arrangeRestore() {
@@ -263,6 +331,7 @@ void restoreTerminal() {
 
 void showTitle(const char* sequence, size_t length) {
     arrangeRestore();
+    openHandlerOutput();
     titleWanted = 0;
     if (length <= sizeof titleSequence.bytes) {
         memcpy(titleSequence.bytes, sequence, length);
@@ -277,12 +346,13 @@ void showTitle(const char* sequence, size_t length) {
 void startPasteBrackets() {
     if (!settingsSaved) return;
     pasteWanted = 1;
-    turnPasteBracketsOn();
+    openHandlerOutput();
+    turnPasteBracketsOn(false);
 }
 
 void endPasteBrackets() {
     pasteWanted = 0;
-    turnPasteBracketsOff();
+    turnPasteBracketsOff(false);
 }
 
 void waitForForeground() {
@@ -304,6 +374,8 @@ void waitForForeground() {
 }
 
 void ignoreBrokenPipes() { brokenPipesWereIgnored = signal(SIGPIPE, SIG_IGN) == SIG_IGN; }
+
+void ignoreFileSizeLimit() { signal(SIGXFSZ, SIG_IGN); }
 
 int writeAll(int fd, const char* bytes, size_t length) {
     while (length > 0) {
@@ -341,7 +413,15 @@ void endForFailedOutput(int error) {
         }
         _exit(1);
     }
-    sayOutputFailed(strerror(error));
+    sayStreamFailed(FAILED_OUTPUT, strerror(error));
+    _exit(1);
+}
+
+// The failed read is what is said, even should handing the title back fail
+// too.
+void endForFailedInput(int error) {
+    handBackAtTheEnd();
+    sayStreamFailed(FAILED_INPUT, strerror(error));
     _exit(1);
 }
 

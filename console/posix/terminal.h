@@ -3,7 +3,10 @@
 // changed for the editor and the wait for keys, and handed back as they were
 // however the program ends, also when a write to stdout fails. A process
 // that is not in the terminal's foreground process group leaves the settings
-// alone: they belong to the job in the foreground.
+// alone: they belong to the job in the foreground. A signal handler never
+// waits for the terminal: a sequence it cannot write at once (the output
+// stopped by Ctrl-S) is left out, and the settings are handed back all the
+// same.
 #pragma once
 
 #include <stddef.h>
@@ -36,13 +39,18 @@ void endPasteBrackets();
 // In the background of its terminal, the program stops as a read would stop
 // it (SIGTTIN) until it is continued in the foreground. Returns at once in the foreground, and where
 // it cannot stop (SIGTTIN ignored, an orphaned process group); a read then
-// fails there, which is the end of input.
+// fails there (EIO), which ends the program as any failed read.
 void waitForForeground();
 
 // A reader that goes away must not kill the program before it has handed the
 // terminal back: from now on such a write fails with EPIPE instead. Call once,
 // before anything is written.
 void ignoreBrokenPipes();
+
+// A file grown to the size limit (ulimit -f) must not kill the program either:
+// the write fails with EFBIG instead and is said as any failed write. Call
+// once, before anything is written.
+void ignoreFileSizeLimit();
 
 // Writes all bytes to `fd`, waiting while a non-blocking one is full and
 // retrying when interrupted. Returns 0, or the error that stopped it. Safe in
@@ -58,6 +66,11 @@ void writeAllToStdout(const char* bytes, size_t length);
 // or with status 1 where SIGPIPE was ignored from the start; any other error
 // is said in one line on stderr and ends it with status 1.
 [[noreturn]] void endForFailedOutput(int error);
+
+// Ends the program once a read of stdin failed with `error`: the terminal is
+// handed back as at the normal end, then the error is said in one line on
+// stderr, and the program ends with status 1.
+[[noreturn]] void endForFailedInput(int error);
 
 // Bytes gathered on their way to a terminal, so that a redraw or a piece of
 // converted text goes out in few writes.
@@ -84,6 +97,7 @@ void flushTerminalChunk(TerminalChunk* chunk);
 // Whether the program is in the terminal's foreground process group.
 bool inForeground();
 
-// True once after the program was continued in the foreground and key mode
-// re-entered: what the terminal shows may have been written over meanwhile.
+// True once after the program took the terminal again in key mode, continued
+// in the foreground or after a stop that did not come: what the terminal
+// shows may have been written over meanwhile.
 bool terminalWasResumed();

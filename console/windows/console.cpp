@@ -6,7 +6,8 @@
 #include <stdlib.h>
 #include <windows.h>
 
-#include "console/failed_output.h"
+#include "common/messages.h"
+#include "console/stream_failure.h"
 #include "console/windows/code_page.h"
 #include "console/windows/input.h"
 #include "console/windows/output.h"
@@ -58,11 +59,17 @@ BOOL WINAPI restoreOnControlEvent(DWORD) {
 // by here: status 1 says it.
 [[noreturn]] void endForFailedOutput(const char* reason) {
     restoreConsole();
-    if (reason != nullptr) sayOutputFailed(reason);
+    if (reason != nullptr) sayStreamFailed(FAILED_OUTPUT, reason);
     _exit(1);
 }
 
 }  // namespace
+
+void endForFailedInput(const char* reason) {
+    restoreConsole();
+    sayStreamFailed(FAILED_INPUT, reason);
+    _exit(1);
+}
 
 // Only the two output streams are needed: each puts its descriptor in binary
 // mode, so that no CR comes before a newline.

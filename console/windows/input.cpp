@@ -3,6 +3,7 @@
 // the wait.
 #include "console/windows/input.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <io.h>
 #include <string.h>
@@ -12,6 +13,7 @@
 #include "console/input_buffer.h"
 #include "console/line_store.h"
 #include "console/platform.h"
+#include "console/windows/output.h"
 #include "console/windows/wide_text.h"
 
 namespace {
@@ -69,7 +71,9 @@ bool convertMoreOfTheLine() {
         // Ctrl-C cuts a read short while its handler, on a thread of its
         // own, ends the program; were the line taken as ended, results
         // could show first, or the program end with the wrong status.
-        if (GetLastError() != ERROR_OPERATION_ABORTED) return false;
+        if (GetLastError() == ERROR_OPERATION_ABORTED) continue;
+        if (!read) endForFailedInput(lastErrorText());
+        return false;
     }
     if (atLineStart && wide[0] == CTRL_Z) return false;
     atLineStart = wide[count - 1] == L'\n';
@@ -109,9 +113,8 @@ int32_t readConsoleKeyEvent() {
     for (;;) {
         INPUT_RECORD event;
         DWORD count = 0;
-        if (!ReadConsoleInputW(consoleInput, &event, 1, &count) || count == 0) {
-            return KEY_END_OF_INPUT;
-        }
+        if (!ReadConsoleInputW(consoleInput, &event, 1, &count)) endForFailedInput(lastErrorText());
+        if (count == 0) return KEY_END_OF_INPUT;
         if (event.EventType != KEY_EVENT || !event.Event.KeyEvent.bKeyDown) continue;
         const KEY_EVENT_RECORD& key = event.Event.KeyEvent;
         wchar_t character = key.uChar.UnicodeChar;
@@ -138,7 +141,8 @@ int32_t readTypedAheadKey() {
 int32_t readStdin(unsigned char* into, int32_t capacity) {
     if (readsConsole()) return readConsoleBytes(into, capacity);
     int count = _read(0, into, static_cast<unsigned>(capacity));
-    return count > 0 ? count : 0;  // an error, such as no stdin at all, ends input too
+    if (count < 0) endForFailedInput(strerror(errno));  // no stdin at all fails so too
+    return count;
 }
 
 void startInput() {

@@ -74,9 +74,10 @@ void collect(const char* bytes, size_t length, void* context) {
     outgoing->length += static_cast<int>(length);
 }
 
-// The system's own words for the last error, in GBK as every text the
-// program writes, without the line end FormatMessage adds. Asked for in
-// UTF-16: the ANSI form would be in the system's code page, not GBK.
+}  // namespace
+
+// Asked for in UTF-16: the ANSI form would be in the system's code page, not
+// GBK.
 const char* lastErrorText() {
     constexpr DWORD REASON_CAPACITY = 256;  // UTF-16 units
     wchar_t wide[REASON_CAPACITY];
@@ -89,6 +90,8 @@ const char* lastErrorText() {
     text[gbkFromWide(&split, wide, length, text)] = '\0';
     return text;
 }
+
+namespace {
 
 // After a failed _write: whether its pipe has no reader left. The C
 // runtime does not say so in errno everywhere (wine's gives EINVAL, with

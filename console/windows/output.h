@@ -19,3 +19,7 @@ bool isConsoleStream(int descriptor);
 // failed, and *reason then says why in words, or is null when the reader
 // went away.
 bool writeStandardOutput(const char* text, int32_t length, const char** reason);
+
+// The system's own words for the last error (GetLastError), in GBK as every
+// text the program writes, without the line end FormatMessage adds.
+const char* lastErrorText();

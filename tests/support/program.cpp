@@ -211,6 +211,8 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     posix_spawn_file_actions_init(&actions);
     if (plumbing.withoutStdin) {
         posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+    } else if (!plumbing.inputPath.empty()) {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, plumbing.inputPath.c_str(), O_RDONLY, 0);
     } else {
         posix_spawn_file_actions_adddup2(&actions, toProgram[0], STDIN_FILENO);
     }
@@ -235,7 +237,11 @@ Session startProgram(const std::vector<std::string>& arguments, const Plumbing& 
     }
     std::vector<std::string> words = programCommand();
     words.insert(words.end(), arguments.begin(), arguments.end());
-    session.pid = spawnChecked(words, actions, false, &attributes, plumbing.environment);
+    bool limited = plumbing.fileSizeLimit != 0;
+    if (limited) {
+        words.insert(words.begin(), {"prlimit", "--fsize=" + std::to_string(plumbing.fileSizeLimit), "--"});
+    }
+    session.pid = spawnChecked(words, actions, limited, &attributes, plumbing.environment);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     closeFd(toProgram[0]);

@@ -33,12 +33,16 @@ struct Session {
 struct Plumbing {
     std::string outputPath;  // a file to open as stdout instead of a pipe
     bool withoutStdin = false;  // start with no file descriptor 0 at all
+    std::string inputPath;      // a file or a directory to open as stdin instead of a pipe
     bool nonBlockingStdin = false;  // stdin's pipe left O_NONBLOCK, as other programs leave it
     bool withoutStdout = false;     // start with no file descriptor 1 at all
     bool readerGoneAtStart = false;  // stdout a pipe whose reader has gone before the start
     // SIGPIPE ignored when it starts, as under nohup or a parent that
     // ignores it; otherwise its default, as a shell gives it.
     bool brokenPipesIgnored = false;
+    // When not 0, the largest file it may write, in bytes (RLIMIT_FSIZE, as
+    // `ulimit -f` sets it), set by prlimit(1), which then starts it.
+    long long fileSizeLimit = 0;
     std::vector<std::string> environment;  // NAME=value, set over the test's own
 };
 

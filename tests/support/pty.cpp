@@ -192,6 +192,10 @@ void answerStop(StopAnswer answer, pid_t pid) {
             kill(pid, SIGTERM);
             kill(pid, SIGCONT);
             return;
+        case ANSWER_BG:
+            giveTerminalTo(getpgrp());
+            kill(-pid, SIGCONT);
+            return;
     }
 }
 
@@ -215,6 +219,13 @@ void answerStop(StopAnswer answer, pid_t pid) {
     if (setup.inBackground) signal(SIGTTIN, SIG_IGN);
     rlimit noCore = {0, 0};
     setrlimit(RLIMIT_CORE, &noCore);  // a signal that dumps core leaves nothing behind
+    if (setup.orphaned) {
+        // The test, outside the session, is its parent and waits for it.
+        pid_t self = getpid();
+        (void)!write(pidPipe, &self, sizeof self);
+        execve(launch.program.c_str(), launch.argv.data(), launch.envp.data());
+        _exit(LEADER_COULD_NOT_START);
+    }
     pid_t pid = -1;
     int failed = posix_spawn(&pid, launch.program.c_str(), &launch.actions, &launch.attributes,
                              launch.argv.data(), launch.envp.data());
@@ -234,6 +245,12 @@ void answerStop(StopAnswer answer, pid_t pid) {
         answerStop(setup.stopAnswers[stops], pid);
     }
     _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+// Ctrl-S has stopped the terminal's output: the slave side takes no byte.
+bool outputStopped(const Terminal& terminal) {
+    pollfd writable = {terminal.slave, POLLOUT, 0};
+    return poll(&writable, 1, 0) == 0;
 }
 
 // The results are out, ending in the instruction to press R, and the terminal
@@ -320,6 +337,9 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
         }
         if (piece.delayMs > 0) usleep(static_cast<useconds_t>(piece.delayMs) * 1000);
         (void)!write(terminal.master, piece.bytes.data(), piece.bytes.size());
+        // The line discipline takes the bytes in on its own time.
+        while (piece.stopsOutput && !outputStopped(terminal) && nowMs() < deadline) usleep(1000);
+        if (piece.signalAfter != 0 && program > 0) kill(program, piece.signalAfter);
     }
     if (!setup.keys.empty() || setup.signalDuringWait != 0) {
         while (!leaderEnded && !waitsForKeys(terminal, run.output) && nowMs() < deadline &&

@@ -40,12 +40,15 @@ struct TypedPiece {
     std::string after;
     std::string bytes;
     int delayMs = 0;
+    bool stopsOutput = false;  // the bytes hold Ctrl-S: the run goes on once the output is stopped
+    int signalAfter = 0;       // sent to the program once the bytes are typed
 };
 
 // What the session leader, acting as the shell, does when the program stops.
 enum StopAnswer {
     ANSWER_FG,         // gives it the terminal and continues it, as `fg`
     ANSWER_KILL,       // takes the terminal back, then SIGTERM and SIGCONT, as bash's `kill %1`
+    ANSWER_BG,         // takes the terminal back and continues it in the background, as `bg`
 };
 
 struct TerminalSetup {
@@ -59,6 +62,11 @@ struct TerminalSetup {
     bool nonBlocking = false;   // the terminal's open file left O_NONBLOCK, as other programs do
     bool inBackground = false;  // not the foreground process group, SIGTTIN ignored: reads fail
     bool startsInBackground = false;  // not the foreground process group, as `kestrune &`
+    // The program leads the terminal's session itself, as a tmux pane's or an
+    // xterm's own command does: its parent is outside the session, so its
+    // process group is orphaned, and the kernel stops it for no Ctrl-Z.
+    // stdout is the terminal, and there is no stop to answer.
+    bool orphaned = false;
     bool tostop = false;              // `stty tostop`: the background may not write
     std::vector<TypedPiece> pieces;   // after `typed`, before `keys`
     // One answer for each stop, in turn; a stop with none left ends the run

@@ -92,6 +92,10 @@ int Terminal::foregroundChild() const {
     return pid;
 }
 
+bool Terminal::commandEnded() const {
+    return tmux({"display-message", "-p", "-t", "test", "#{pane_dead}"}) == "1\n";
+}
+
 Terminal startTerminal(const std::string& name) {
     Terminal terminal;
     terminal.socket = "kestrune-test-" + name + "-" + std::to_string(getpid());
@@ -100,6 +104,19 @@ Terminal startTerminal(const std::string& name) {
                    "bash --norc --noprofile --noediting -i"});
     terminal.tty = withoutNewline(terminal.tmux({"display-message", "-p", "-t", "test", "#{pane_tty}"}));
     terminal.waitFor("$");
+    return terminal;
+}
+
+Terminal startTerminalRunning(const std::string& name, const std::vector<std::string>& words) {
+    Terminal terminal;
+    terminal.socket = "kestrune-test-" + name + "-" + std::to_string(getpid());
+    // Given as several words, the command is run as it is, not by a shell.
+    std::vector<std::string> arguments = {"new-session", "-d", "-s", "test", "-x", "100", "-y", "30",
+                                          "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    arguments.insert(arguments.end(), {";", "set-option", "-t", "test", "remain-on-exit", "on"});
+    terminal.tmux(arguments);
+    terminal.tty = withoutNewline(terminal.tmux({"display-message", "-p", "-t", "test", "#{pane_tty}"}));
     return terminal;
 }
 

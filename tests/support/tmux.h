@@ -38,11 +38,22 @@ struct Terminal {
 
     // The process the shell is running in the foreground, if any: its pid.
     int foregroundChild() const;
+
+    // Whether the pane's own command (startTerminalRunning) has ended: its
+    // terminal is closed. Its status is not always to be had: tmux 3.3 now
+    // and then reads the terminal's end and never collects the status.
+    bool commandEnded() const;
 };
 
 // Starts a fresh tmux server with a shell (no line editing, so that the
 // shell leaves the terminal's settings alone) in a 100x30 pane.
 Terminal startTerminal(const std::string& name);
+// Starts a fresh tmux server whose one 100x30 pane runs `words` itself, with
+// no shell between: the program leads the pane's session, and its process
+// group is orphaned, as a terminal window's own command's is. The pane stays
+// once the program has ended, so that commandEnded can tell.
+Terminal startTerminalRunning(const std::string& name, const std::vector<std::string>& words);
+
 void stopTerminal(const Terminal& terminal);
 
 // The dialogue as a person sees it in the pane, the same for every build of
