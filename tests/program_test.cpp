@@ -444,6 +444,9 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
 TEST(CommandLine, CutsArgumentsOver511BytesAndSaysSo) {
     const std::string kept = longestKeptLine();
     const std::string cut = gbk("表达式过长\n");
+    const std::vector<std::string> manyArguments(10000, "1+");
+    std::vector<std::string> manyArgumentsThenVersion = manyArguments;
+    manyArgumentsThenVersion.push_back("-V");
     const CommandCase cases[] = {
         {"600 bytes in one argument", {kept + repeated("+9", 44) + "+"}, "256\n", cut, 1},
         // 255 + 1 + 1 + 1 + 253 bytes.
@@ -451,6 +454,10 @@ TEST(CommandLine, CutsArgumentsOver511BytesAndSaysSo) {
          {repeated("1+", 127) + "1", "+", repeated("1+", 126) + "1"}, "255\n", "", 0},
         // 508 + 1 + 3 bytes: the line is cut inside the second argument.
         {"cut inside a later argument", {kept.substr(0, 508), "123"}, "266\n", cut, 1},
+        // "1+ " 170 times and a "1" are kept. 30,000 bytes in all: a Windows
+        // command line holds no more than 32,767 characters.
+        {"thousands of arguments past the bound", manyArguments, "171\n", cut, 1},
+        {"an option after them still decides", manyArgumentsThenVersion, VERSION_TEXT, "", 0},
     };
     for (const CommandCase& c : cases) expectRun(c);
 }

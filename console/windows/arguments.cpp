@@ -36,8 +36,9 @@ void storeConverted(ArgumentLine* line, const char* bytes, size_t count) {
     }
 }
 
+// Once the line is cut nothing more is stored, so the rest is not converted.
 void storeWide(ArgumentLine* line, const wchar_t* text) {
-    for (; *text != L'\0'; text++) {
+    for (; *text != L'\0' && !line->store.cut; text++) {
         char converted[gbkFromWideCapacity(1)];
         storeConverted(line, converted, gbkFromWide(&line->wide, text, 1, converted));
     }
@@ -61,7 +62,7 @@ bool readConsoleArguments(char**, int first, int end, int skipped, char* bytes, 
     ArgumentLine line = {startLine(bytes, capacity), {}, {}};
     if (__wgetmainargs(&count, &wide, &environment, 0, &startup) == 0 && wide != nullptr) {
         bool joined = false;
-        for (int i = first; i < end && i < count; i++) {
+        for (int i = first; i < end && i < count && !line.store.cut; i++) {
             if (i == skipped) continue;
             if (joined) storeWide(&line, L" ");
             storeWide(&line, wide[i]);
