@@ -83,6 +83,7 @@ int runDialogue() {
 // to, and that of the arguments. Pipes and files get the same GBK bytes
 // whatever the environment.
 int main(int argc, char** argv) {
+    readConsoleCommandLine(&argc, &argv);
     Command command = readCommand(argc, argv);
     switch (command.kind) {
         case COMMAND_DIALOGUE:

@@ -441,6 +441,28 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
     }
 }
 
+TEST(CommandLine, StartsAnOptionOnlyWithAnAsciiDashOrSlash) {
+    // Under wine, C.UTF-8 makes the ANSI code page 1252, which best-fit maps
+    // each look-alike below to its ASCII form, or lacks the character and puts
+    // '?': an option matched in the narrow argv would answer every case.
+    const CommandCase cases[] = {
+        {"full-width -h", {"－ｈ"}, "0\n", MISS, 1},
+        {"full-width --help", {"－－ｈｅｌｐ"}, "0\n", MISS, 1},
+        {"full-width /?", {"／？"}, "0\n", MISS, 1},
+        {"hyphen, then h", {"\u2010h"}, "0\n", MISS, 1},
+        {"minus sign, then h", {"\u2212h"}, "0\n", MISS, 1},
+        {"full-width -V", {"－Ｖ"}, "0\n", MISS, 1},
+        {"full-width -x", {"－ｘ"}, "0\n", MISS, 1},
+        {"full-width --bogus after an expression", {"1+2", "－－ｂｏｇｕｓ"}, "3\n", "", 0},
+        // GBK lacks Thai: the line holds "/?", though no '?' was given.
+        {"a slash, then a character the code page lacks", {"/\u0e01"}, "0\n", MISS, 1},
+        {"an ASCII dash before a full-width h", {"-ｈ"}, "", refusal("-" + gbk("ｈ")), 2},
+    };
+    Plumbing utf8Locale;
+    utf8Locale.environment = {"LC_ALL=C.UTF-8"};
+    for (const CommandCase& c : cases) expectRun(c, utf8Locale);
+}
+
 TEST(CommandLine, CutsArgumentsOver511BytesAndSaysSo) {
     const std::string kept = longestKeptLine();
     const std::string cut = gbk("表达式过长\n");

@@ -17,6 +17,10 @@ void storeTypedText(LineStore* line, const char* text) {
 
 }  // namespace
 
+// The shell has split them already, and the options are matched in the same
+// character set as the expression is read.
+void readConsoleCommandLine(int*, char***) {}
+
 // The C and POSIX locales count as UTF-8 here too, as for a terminal: a
 // script run without a locale (cron, a service) is still written in UTF-8 on
 // today's systems, and bytes that are no UTF-8 become '?', which is never
