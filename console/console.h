@@ -34,13 +34,22 @@ void startConsole();
 // instead of startConsole.
 void startPlainConsole();
 
+// Puts into argc and argv the command line's arguments as the program
+// matches its options against them: on POSIX those main was given, in the
+// locale's character set; on Windows those of the command line the system
+// keeps in UTF-16, in UTF-8, since the narrow argv's code page turns a
+// character it lacks into a look-alike ('－' into '-'). Call before argv is
+// read.
+void readConsoleCommandLine(int* argc, char*** argv);
+
 // Reads the arguments argv[first] to argv[end - 1], all but argv[skipped]
 // (give 0, the program's name, to skip none), as one line into `line`, as
 // readConsoleLine reads a typed one: joined with single spaces and converted
 // into GBK as typed keys are (on POSIX from the locale's character set, on
 // Windows from the command line the system keeps in UTF-16), at most
 // capacity - 1 bytes of it, never cut inside a character, ended by a zero
-// byte. Returns true when the line was cut.
+// byte. argv is as readConsoleCommandLine left it. Returns true when the line
+// was cut.
 bool readConsoleArguments(char** argv, int first, int end, int skipped, char* line,
                           int32_t capacity);
 

@@ -58,6 +58,7 @@ int runDialogue() {
 // environment. The command line's forms speak the user's language and
 // character set (LANGUAGE and LC_MESSAGES too), wherever they write.
 int main(int argc, char** argv) {
+    readConsoleCommandLine(&argc, &argv);
     Command command = readCommand(argc, argv);
     switch (command.kind) {
         case COMMAND_DIALOGUE:

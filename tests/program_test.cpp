@@ -634,9 +634,58 @@ TEST(CommandLine, SlashQuestionMarkIsHelpOnWindowsOnly) {
     }
 }
 
+// UTF-8 text as a program writes it for the C.UTF-8 locale of the test
+// below: as it is on Linux; on Windows, where that locale makes the ANSI code
+// page 1252, with '?' for every character beyond ASCII that the cases hold.
+std::string inCodePageOfTheTest(const std::string& utf8) {
+    if (!testsWindowsProgram()) return utf8;
+    std::string shown;
+    for (size_t i = 0; i < utf8.size(); i++) {
+        unsigned char byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x80) {
+            shown += utf8[i];
+        } else if (byte >= 0xc0) {
+            shown += '?';
+        }
+    }
+    return shown;
+}
+
+TEST(CommandLine, StartsAnOptionOnlyWithAnAsciiDashOrSlash) {
+    // Under wine, C.UTF-8 makes the ANSI code page 1252, which best-fit maps
+    // each look-alike below to its ASCII form, or lacks the character and puts
+    // '?': an option matched in the narrow argv would answer every case.
+    const std::string unknown = "a character that is no part of an expression";
+    const CommandCase cases[] = {
+        {"full-width -h", {"－ｈ"}, "", refused(unknown, "－ｈ", 0), 1},
+        {"full-width --help", {"－－ｈｅｌｐ"}, "", refused(unknown, "－－ｈｅｌｐ", 0), 1},
+        {"full-width /?", {"／？"}, "", refused(unknown, "／？", 0), 1},
+        {"hyphen, then h", {"\u2010h"}, "", refused(unknown, "\u2010h", 0), 1},
+        // GBK lacks the minus sign: the line holds "?h".
+        {"minus sign, then h", {"\u2212h"}, "", refused(unknown, "?h", 0), 1},
+        {"full-width -V", {"－Ｖ"}, "", refused(unknown, "－Ｖ", 0), 1},
+        {"full-width -x", {"－ｘ"}, "", refused(unknown, "－ｘ", 0), 1},
+        {"full-width --bogus after an expression", {"1+2", "－－ｂｏｇｕｓ"}, "",
+         refused(unknown, "1+2 －－ｂｏｇｕｓ", 4), 1},
+        // GBK lacks Thai: the line holds "/?", though no '?' was given.
+        {"a slash, then a character GBK lacks", {"/\u0e01"}, "",
+         refused("an operand is missing", "/?", 0), 1},
+        {"an ASCII dash before a full-width h", {"-ｈ"}, "", refusal("-ｈ"), 2},
+    };
+    Plumbing utf8Locale;
+    utf8Locale.environment = {"LC_ALL=C.UTF-8"};
+    for (CommandCase c : cases) {
+        c.errors = inCodePageOfTheTest(c.errors);
+        expectRun(c, utf8Locale);
+    }
+}
+
 TEST(CommandLine, RefusesArgumentsOver511BytesAtTheCut) {
     const std::string kept = longestKeptLine();
     const std::string tooLong = "the expression is longer than 511 bytes";
+    const std::vector<std::string> manyArguments(10000, "1+");
+    std::vector<std::string> manyArgumentsThenVersion = manyArguments;
+    manyArgumentsThenVersion.push_back("-V");
     const CommandCase cases[] = {
         {"600 bytes in one argument", {kept + repeated("+9", 44) + "+"}, "", refused(tooLong, kept, 511), 1},
         // 255 + 1 + 1 + 1 + 253 bytes.
@@ -644,6 +693,10 @@ TEST(CommandLine, RefusesArgumentsOver511BytesAtTheCut) {
          {repeated("1+", 127) + "1", "+", repeated("1+", 126) + "1"}, "255\n", "", 0},
         // 508 + 1 + 3 bytes: the line is cut inside the second argument.
         {"cut inside a later argument", {kept.substr(0, 508), "123"}, "", refused(tooLong, kept.substr(0, 508) + " 12", 511), 1},
+        // "1+ " 170 times and a "1" are kept. 30,000 bytes in all: a Windows
+        // command line holds no more than 32,767 characters.
+        {"thousands of arguments past the bound", manyArguments, "", refused(tooLong, repeated("1+ ", 170) + "1", 511), 1},
+        {"an option after them still decides", manyArgumentsThenVersion, VERSION_TEXT, "", 0},
     };
     for (const CommandCase& c : cases) expectRun(c);
 }
