@@ -1,10 +1,9 @@
 #include "console/gbk_text.h"
 
+#include "common/byte_classes.h"
 #include "console/console.h"
 
 namespace {
-
-bool isDigit(unsigned char byte) { return inRange(byte, '0', '9'); }
 
 // The second byte of a character of two.
 bool isGbkTrail(unsigned char byte) { return inRange(byte, 0x40, 0xfe) && byte != DEL; }
