@@ -91,8 +91,13 @@ void checkLine(const EditedLine* edited) {
     }
     checkWholeGbk(line->bytes, line->length);
     // What Ctrl-Y puts back is whole characters too, and within the bound.
-    if (edited->killedLength < 0 || edited->killedLength > MAX_LINE - 1) abort();
-    checkWholeGbk(edited->killed, edited->killedLength);
+    const KillRing* ring = &edited->killRing;
+    if (ring->count < 0 || ring->count > KILL_RING_SIZE) abort();
+    for (int32_t i = 0; i < ring->count; i++) {
+        const KilledText* kill = &ring->kills[(ring->newest + KILL_RING_SIZE - i) % KILL_RING_SIZE];
+        if (kill->length < 0 || kill->length > MAX_LINE - 1) abort();
+        checkWholeGbk(kill->bytes, kill->length);
+    }
 }
 
 // The end of the read after the one that ended at `end`: reads end before a

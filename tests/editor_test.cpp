@@ -34,7 +34,7 @@ const std::string CTRL_A = "\x01", CTRL_B = "\x02", CTRL_D = "\x04", CTRL_E = "\
                   CTRL_T = "\x14", CTRL_U = "\x15", CTRL_W = "\x17", CTRL_X = "\x18",
                   CTRL_Y = "\x19", CTRL_UNDERSCORE = "\x1f";
 const std::string ALT_B = "\x1b" "b", ALT_F = "\x1b" "f", ALT_D = "\x1b" "d",
-                  ALT_BACKSPACE = "\x1b\x7f";
+                  ALT_Y = "\x1b" "y", ALT_BACKSPACE = "\x1b\x7f";
 const std::string CTRL_LEFT = "\x1b[1;5D", CTRL_RIGHT = "\x1b[1;5C", ALT_LEFT = "\x1b[1;3D",
                   ALT_RIGHT = "\x1b[1;3C", ESC_THEN_LEFT = "\x1b\x1b[D", SHIFT_LEFT = "\x1b[1;2D";
 const std::string PASTE_START = "\x1b[200~", PASTE_END = "\x1b[201~";
@@ -275,6 +275,73 @@ TEST(Editor, PutsBackWhatWasRemovedWithCtrlY) {
         "UTF-8");
 }
 
+// Keys in, the line and its cursor out: `shown` is the line in UTF-8 with a
+// '|' where the cursor is.
+struct CursorCase {
+    const char* name;
+    std::string keys;
+    std::string shown;
+};
+
+// The line as `shown` gives it, in GBK, and the cursor's byte offset in it.
+std::pair<std::string, int32_t> lineAndCursor(const std::string& shown) {
+    size_t bar = shown.find('|');
+    EXPECT_NE(bar, std::string::npos) << shown << " shows no cursor";
+    std::string before = gbk(shown.substr(0, bar));
+    return {before + gbk(shown.substr(bar + 1)), static_cast<int32_t>(before.size())};
+}
+
+void checkCursorCase(Editing& editing, const CursorCase& c) {
+    editing.send(c.keys);
+    EXPECT_EQ(editing.result, EDIT_GOES_ON);
+    auto [line, cursor] = lineAndCursor(c.shown);
+    EXPECT_EQ(shownBytes(editing.line()), shownBytes(line)) << utf8FromGbk(editing.line());
+    EXPECT_EQ(editing.edited.cursor, cursor) << utf8FromGbk(editing.line());
+    EXPECT_TRUE(editing.restIsZero());
+}
+
+TEST(Editor, KeepsTheLastTenRemovalsForCtrlYAndAltY) {
+    const std::string threeKills = "ab" + CTRL_U + "cd" + CTRL_U + "ef" + CTRL_U;
+    const CursorCase cases[] = {
+        {"Ctrl-Y puts back the newest", threeKills + CTRL_Y, "ef|"},
+        {"Alt-y replaces it with the one before", threeKills + CTRL_Y + ALT_Y, "cd|"},
+        {"... and the one before that", threeKills + CTRL_Y + ALT_Y + ALT_Y, "ab|"},
+        {"... and goes round the ring", threeKills + CTRL_Y + ALT_Y + ALT_Y + ALT_Y, "ef|"},
+        {"in the middle of the line", "12" + CTRL_U + "34" + CTRL_U + "ab" + LEFT + CTRL_Y + ALT_Y,
+         "a12|b"},
+        {"a second Ctrl-Y puts back the newest again, and Alt-y replaces only that",
+         "ab" + CTRL_U + "cd" + CTRL_U + CTRL_Y + CTRL_Y + ALT_Y, "cdab|"},
+        {"Chinese characters", u8"一" + CTRL_U + u8"二三" + CTRL_U + "4" + CTRL_Y + ALT_Y, u8"4一|"},
+        {"removals in a row are one removal of the ring",
+         "aa bb" + CTRL_W + CTRL_W + "cc" + CTRL_U + CTRL_Y + ALT_Y, "aa bb|"},
+        {"Ctrl-K then Ctrl-U gather too", "ab cd" + LEFT + LEFT + CTRL_K + CTRL_U + "x" + CTRL_U +
+                                              CTRL_Y + ALT_Y,
+         "ab cd|"},
+        {"Alt-y after any other key does nothing", "ab" + CTRL_U + "c" + CTRL_Y + "x" + ALT_Y, "cabx|"},
+        {"Alt-y after a Ctrl-Y of nothing does nothing", "1" + CTRL_Y + ALT_Y, "1|"},
+        {"undo takes back the Alt-y, then the Ctrl-Y",
+         "ab" + CTRL_U + "cd" + CTRL_U + "x" + CTRL_Y + ALT_Y + CTRL_UNDERSCORE, "xcd|"},
+        {"... and once more", "ab" + CTRL_U + "cd" + CTRL_U + "x" + CTRL_Y + ALT_Y + CTRL_UNDERSCORE +
+                                  CTRL_UNDERSCORE,
+         "x|"},
+    };
+    for (const CursorCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editing editing;
+        checkCursorCase(editing, c);
+    }
+}
+
+TEST(Editor, ForgetsTheEleventhRemovalBack) {
+    std::string keys;
+    for (int i = 1; i <= KILL_RING_SIZE + 1; i++) keys += std::to_string(i) + CTRL_U;
+    keys += CTRL_Y;
+    Editing editing;
+    checkCursorCase(editing, {"the newest", keys, "11|"});
+    checkCursorCase(editing, {"nine back", repeated(ALT_Y, KILL_RING_SIZE - 1), "2|"});
+    checkCursorCase(editing, {"ten back is the newest again: the first is gone", ALT_Y, "11|"});
+}
+
 TEST(Editor, UndoesTheLastChange) {
     checkLines(
         {
@@ -447,6 +514,9 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
          repeated("2", 300) + repeated("1", 211), true},
         {"... in whole characters", repeated(u8"一", 200) + CTRL_U + repeated("1", 200) + CTRL_Y,
          repeated("1", 200) + repeated(gbk(u8"一"), 155), true},
+        {"an Alt-y that does not fit puts in what fits",
+         repeated("1", 300) + CTRL_U + "22" + CTRL_U + repeated("3", 250) + CTRL_Y + ALT_Y,
+         repeated("3", 250) + repeated("1", 261), true},
         {"three bytes of UTF-8 count as two of GBK", repeated(u8"一", 255) + "5",
          repeated(gbk(u8"一"), 255) + "5", false},
     };
@@ -481,7 +551,7 @@ TEST(Editor, RingsTheBellOnceForWhatDidNotFit) {
 }
 
 TEST(Editor, RingsTheBellForAKeyWithNothingToDo) {
-    for (const std::string& key : {CTRL_UNDERSCORE, CTRL_T}) {
+    for (const std::string& key : {CTRL_UNDERSCORE, CTRL_T, ALT_Y}) {
         SCOPED_TRACE(shownBytes(key));
         Editing editing;
         editing.send(key);

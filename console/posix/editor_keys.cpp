@@ -56,6 +56,8 @@ constexpr ByteKey ALT_KEYS[] = {
     {'F', ACTION_WORD_RIGHT},
     {'d', ACTION_REMOVE_WORD_AFTER},
     {'D', ACTION_REMOVE_WORD_AFTER},
+    {'y', ACTION_YANK_POP},
+    {'Y', ACTION_YANK_POP},
 };
 
 template <size_t N>

@@ -17,6 +17,8 @@
 //   Alt-DEL, Alt-^H       remove the word before the cursor
 //   Alt-d                 remove the word after the cursor
 //   ^Y                    put back what the last removals above took
+//   Alt-y                 right after ^Y or Alt-y: put back the removal before
+//                         that one instead (the ring keeps the last 10)
 //   ^_, ^X ^U             undo the last change
 //   ^T                    swap the characters around the cursor (the last two
 //                         at the end of the line)
@@ -37,7 +39,7 @@
 //                                          (1 + 1 Shift + 2 Alt + 4 Ctrl)
 //   ESC [ 2 0 0 ~ ... ESC [ 2 0 1 ~        a bracketed paste
 //   ESC ESC [ D, ESC ESC [ C               Alt with Left, Right
-//   ESC b, ESC f, ESC d                    Alt-b, Alt-f, Alt-d (either case)
+//   ESC b, ESC f, ESC d, ESC y             Alt-b, Alt-f, Alt-d, Alt-y (either case)
 //   ESC DEL, ESC ^H                        Alt-DEL, Alt-^H
 #pragma once
 

@@ -6,7 +6,7 @@
 
 namespace {
 
-// The line and the kill buffer hold only GBK as the editor stores it: one
+// The line and the kill ring hold only GBK as the editor stores it: one
 // byte, or a lead byte from 0x81 and a trail byte.
 int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset) {
     unsigned char lead = static_cast<unsigned char>(bytes[offset]);
@@ -90,11 +90,10 @@ bool insertTyped(EditedLine* edited, const char* character, size_t length) {
     return insertCharacter(edited, character, length);
 }
 
-// A removal of something clears the cut: the user now edits the line the row
-// shows, and that is the line computed.
-void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
-    if (from >= to) return;
-    rememberChange(edited, PREVIOUS_OTHER);
+// Takes the bytes from..to out of the line. A removal of something clears
+// the cut: the user now edits the line the row shows, and that is the line
+// computed.
+void takeOut(EditedLine* edited, int32_t from, int32_t to) {
     LineStore* line = &edited->line;
     memmove(line->bytes + from, line->bytes + to, static_cast<size_t>(line->length - to));
     // Every byte of the buffer is scanned, not only those before the zero
@@ -106,25 +105,47 @@ void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
     changedFrom(edited, from);
 }
 
-// Removes from..to into the kill buffer; returns whether the removals run on
-// from here. Removals in a row gather there, each before or after the others
-// as it lay in the line. A run begins with a removal of something, which
-// empties the buffer first, and all of it comes out of one line: together
-// they always fit. A removal of nothing changes nothing, and begins no run.
+void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
+    if (from >= to) return;
+    rememberChange(edited, PREVIOUS_OTHER);
+    takeOut(edited, from, to);
+}
+
+// A new removal, the newest of the ring; once the ring is full it takes the
+// place of the oldest.
+KilledText* startKill(KillRing* ring) {
+    ring->newest = (ring->newest + 1) % KILL_RING_SIZE;
+    if (ring->count < KILL_RING_SIZE) ring->count++;
+    KilledText* kill = &ring->kills[ring->newest];
+    kill->length = 0;
+    return kill;
+}
+
+// The removal `age` steps older than the newest, of the ring's count.
+const KilledText* killOfAge(const KillRing* ring, int32_t age) {
+    return &ring->kills[(ring->newest + KILL_RING_SIZE - age) % KILL_RING_SIZE];
+}
+
+// Removes from..to into the kill ring; returns whether the removals run on
+// from here. Removals in a row gather in the newest removal, each before or
+// after the others as it lay in the line. A run begins with a removal of
+// something, which starts a new removal of the ring, and all of it comes out
+// of one line: together they always fit. A removal of nothing changes
+// nothing, and begins no run.
 bool killBytes(EditedLine* edited, int32_t from, int32_t to, bool beforeTheOthers) {
     if (from >= to) return edited->previous == PREVIOUS_KILL;
+    KillRing* ring = &edited->killRing;
+    KilledText* kill = edited->previous == PREVIOUS_KILL ? &ring->kills[ring->newest] : startKill(ring);
     int32_t length = to - from;
-    if (edited->previous != PREVIOUS_KILL) edited->killedLength = 0;
-    int32_t room = MAX_LINE - 1 - edited->killedLength;
+    int32_t room = MAX_LINE - 1 - kill->length;
     if (length > room) length = room;
-    char* killed = edited->killed;
     if (beforeTheOthers) {
-        memmove(killed + length, killed, static_cast<size_t>(edited->killedLength));
-        memcpy(killed, edited->line.bytes + from, static_cast<size_t>(length));
+        memmove(kill->bytes + length, kill->bytes, static_cast<size_t>(kill->length));
+        memcpy(kill->bytes, edited->line.bytes + from, static_cast<size_t>(length));
     } else {
-        memcpy(killed + edited->killedLength, edited->line.bytes + from, static_cast<size_t>(length));
+        memcpy(kill->bytes + kill->length, edited->line.bytes + from, static_cast<size_t>(length));
     }
-    edited->killedLength += length;
+    kill->length += length;
     removeBytes(edited, from, to);
     return true;
 }
@@ -132,16 +153,40 @@ bool killBytes(EditedLine* edited, int32_t from, int32_t to, bool beforeTheOther
 // The removals that Ctrl-Y puts back.
 PreviousKey keyAfterKill(bool killing) { return killing ? PREVIOUS_KILL : PREVIOUS_OTHER; }
 
-// The GBK characters of the kill buffer, as many as fit, in one change; the
+// The GBK characters of the removal `age`, as many as fit, at the cursor; the
 // first that does not fit is refused and cuts the line, as typing it would.
-void yank(EditedLine* edited) {
-    if (edited->killedLength == 0) return;
-    rememberChange(edited, PREVIOUS_OTHER);
-    for (int32_t offset = 0; offset < edited->killedLength;) {
-        int32_t length = characterLengthIn(edited->killed, edited->killedLength, offset);
-        if (!insertCharacter(edited, edited->killed + offset, static_cast<size_t>(length))) return;
+// What went in is kept for an Alt-y after it.
+void putBackKill(EditedLine* edited, int32_t age) {
+    const KilledText* kill = killOfAge(&edited->killRing, age);
+    edited->yanked = Yanked{edited->cursor, edited->cursor, age};
+    for (int32_t offset = 0; offset < kill->length;) {
+        int32_t length = characterLengthIn(kill->bytes, kill->length, offset);
+        if (!insertCharacter(edited, kill->bytes + offset, static_cast<size_t>(length))) break;
         offset += length;
     }
+    edited->yanked.to = edited->cursor;
+}
+
+// Puts back the newest removal, in one change.
+PreviousKey yank(EditedLine* edited) {
+    if (edited->killRing.count == 0) return PREVIOUS_OTHER;
+    rememberChange(edited, PREVIOUS_OTHER);
+    putBackKill(edited, 0);
+    return PREVIOUS_YANK;
+}
+
+// Right after a yank, what it put in gives way to the next older removal,
+// round the ring, in a change of its own; at any other time there is
+// nothing to replace.
+PreviousKey yankPop(EditedLine* edited) {
+    if (edited->previous != PREVIOUS_YANK) {
+        refuse(edited);
+        return PREVIOUS_OTHER;
+    }
+    rememberChange(edited, PREVIOUS_OTHER);
+    takeOut(edited, edited->yanked.from, edited->yanked.to);
+    putBackKill(edited, (edited->yanked.age + 1) % edited->killRing.count);
+    return PREVIOUS_YANK;
 }
 
 void moveCursor(EditedLine* edited, int32_t offset) {
@@ -294,7 +339,10 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
             *keyWas = keyAfterKill(killBytes(edited, edited->cursor, nextWordEnd(edited), false));
             break;
         case ACTION_YANK:
-            yank(edited);
+            *keyWas = yank(edited);
+            break;
+        case ACTION_YANK_POP:
+            *keyWas = yankPop(edited);
             break;
         case ACTION_UNDO:
             undoLastChange(edited);
@@ -331,7 +379,8 @@ void startEditedLine(EditedLine* edited, char* bytes, int32_t capacity) {
     memset(bytes, 0, static_cast<size_t>(capacity));
     edited->line = startLine(bytes, capacity);
     edited->cursor = 0;
-    edited->killedLength = 0;
+    edited->killRing.count = 0;
+    edited->killRing.newest = 0;
     edited->previous = PREVIOUS_OTHER;
     edited->paste = PASTE_NONE;
     edited->undoCount = 0;

@@ -1,5 +1,5 @@
 // Internal to the POSIX console layer.
-// The line editor's model: the line, the cursor, the kill buffer and undo.
+// The line editor's model: the line, the cursor, the kill ring and undo.
 // GBK bytes in, GBK bytes out: each key reaches it as an action, an insertion
 // with the GBK character it puts in, and nothing here knows a terminal. Which
 // bytes make which key is editor_keys.h's concern, and how the line looks on
@@ -32,6 +32,7 @@ enum EditAction {
     ACTION_REMOVE_WORD_BEFORE,   // remove the word before the cursor
     ACTION_REMOVE_WORD_AFTER,    // remove the word after the cursor
     ACTION_YANK,                 // put back what the last removals above took
+    ACTION_YANK_POP,             // right after a yank: put back the next older removal instead
     ACTION_UNDO,                 // undo the last change
     ACTION_TRANSPOSE,            // swap the characters around the cursor
     ACTION_CTRL_X,               // begins ^X ^U, undo; with any other key, nothing
@@ -61,12 +62,39 @@ struct UndoStep {
 };
 
 // What the previous key did, as far as the next one cares: insertions in a
-// row are undone together, and removals in a row are put back together.
+// row are undone together, removals in a row are put back together, and a
+// yank can give way to an older removal.
 enum PreviousKey {
     PREVIOUS_OTHER,
     PREVIOUS_INSERT,
     PREVIOUS_KILL,
+    PREVIOUS_YANK,
     PREVIOUS_CTRL_X,  // ^X, waiting for the ^U of undo
+};
+
+// How many removals the kill ring keeps, as readline's does; the oldest
+// makes room for a new one.
+constexpr int32_t KILL_RING_SIZE = 10;
+
+// One removal, or removals in a row gathered into one: whole GBK characters
+// out of one line, so never longer than a line.
+struct KilledText {
+    char bytes[MAX_LINE];
+    int32_t length;
+};
+
+// The removals ^Y and Alt-y put back, newest first.
+struct KillRing {
+    KilledText kills[KILL_RING_SIZE];  // a ring: the newest at `newest`
+    int32_t count;
+    int32_t newest;
+};
+
+// What the last yank put in, for an Alt-y right after it to replace.
+struct Yanked {
+    int32_t from;  // the bytes it put in the line
+    int32_t to;
+    int32_t age;   // which removal: 0 the newest, 1 the one before
 };
 
 enum Paste {
@@ -82,8 +110,8 @@ struct EditedLine {
     // row shows: any later removal the user makes clears it.
     LineStore line;
     int32_t cursor;
-    char killed[MAX_LINE];  // what ^Y puts back: whole GBK characters
-    int32_t killedLength;
+    KillRing killRing;
+    Yanked yanked;  // while the previous key was a yank
     PreviousKey previous;
     Paste paste;
     UndoStep undo[UNDO_DEPTH];  // a ring: the newest just before undoNext
