@@ -4,8 +4,9 @@
 // come; a conversion never writes more than four bytes for one byte in; the
 // edited line stays within its bound, whole GBK characters with nothing but
 // zero bytes after it, and its row never takes more bytes than its columns
-// allow. What is shown on a terminal holds no control byte but '\n', and at
-// most two bytes for one byte in.
+// allow, also with earlier lines recalled and searched. What is shown on a
+// terminal holds no control byte but '\n', and at most two bytes for one
+// byte in.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +28,26 @@ Transcoder fromTerminal;
 TerminalCharset utf8Editing;
 TerminalCharset gbkEditing;
 iconv_t gbkChecker;
+
+// The lines of earlier runs that Up and Ctrl-R reach: one whose trail byte
+// is an ASCII R (81 52), the longest a line keeps, and one past it, never
+// offered.
+char longestLine[MAX_LINE - 1];
+char tooLongLine[MAX_LINE];
+const EarlierLine EARLIER_LINES[] = {
+    {"(1200+345)*12", 13},
+    {"\x81R+1", 4},
+    {longestLine, sizeof longestLine},
+    {tooLongLine, sizeof tooLongLine},
+};
+
+bool findEarlierLine(const void*, int32_t age, EarlierLine* line) {
+    if (age < 0 || age >= static_cast<int32_t>(sizeof EARLIER_LINES / sizeof EARLIER_LINES[0])) {
+        return false;
+    }
+    *line = EARLIER_LINES[age];
+    return true;
+}
 
 struct Counted {
     size_t bytes;
@@ -98,6 +119,11 @@ void checkLine(const EditedLine* edited) {
         if (kill->length < 0 || kill->length > MAX_LINE - 1) abort();
         checkWholeGbk(kill->bytes, kill->length);
     }
+    // So is the text searched for.
+    const Search* search = &edited->search;
+    if (search->textLength < 0 || search->textLength > MAX_LINE - 1) abort();
+    checkWholeGbk(search->text, search->textLength);
+    if (edited->shownAge < TYPED_LINE || edited->shownAge > 2) abort();
 }
 
 // The end of the read after the one that ended at `end`: reads end before a
@@ -117,6 +143,7 @@ void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t s
     char bytes[MAX_LINE];
     EditedLine edited;
     startEditedLine(&edited, bytes, MAX_LINE);
+    offerEarlierLines(&edited, findEarlierLine, nullptr);
     EditorRow row;
     startRow(&row, columns, charset);
     int32_t start = 1;
@@ -138,6 +165,8 @@ void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t s
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    memset(longestLine, '1', sizeof longestLine);
+    memset(tooLongLine, '2', sizeof tooLongLine);
     if (!openTranscoder(&toTerminal, PROGRAM_CHARSET, "UTF-8")) abort();
     if (!openTranscoder(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
     if (!openTerminalCharset(&utf8Editing, "UTF-8")) abort();

@@ -3,22 +3,12 @@
 #include <string.h>
 
 #include "console/gbk_text.h"
+#include "console/posix/editor_recall.h"
 
 namespace {
 
-// The line and the kill ring hold only GBK as the editor stores it: one
-// byte, or a lead byte from 0x81 and a trail byte.
-int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset) {
-    unsigned char lead = static_cast<unsigned char>(bytes[offset]);
-    return isGbkLead(lead) && offset + 1 < length ? 2 : 1;
-}
-
-// A trail byte can look like a lead byte or like ASCII, so characters are
-// found by walking from the start.
 int32_t previousCharacter(const LineStore* line, int32_t offset) {
-    int32_t start = 0;
-    for (int32_t next = 0; next < offset; next += characterLengthAt(line, next)) start = next;
-    return start;
+    return previousCharacterIn(line->bytes, line->length, offset);
 }
 
 // The bytes at and after `offset` changed.
@@ -27,28 +17,18 @@ void changedFrom(EditedLine* edited, int32_t offset) {
     edited->changed = true;
 }
 
-void refuse(EditedLine* edited) {
-    edited->refused = true;
-    edited->changed = true;
-}
-
-// Keeps the line as it is now, for undo; once the ring is full the oldest
-// copy makes room.
-void rememberForUndo(EditedLine* edited) {
-    UndoStep* step = &edited->undo[edited->undoNext];
-    memcpy(step->bytes, edited->line.bytes, static_cast<size_t>(edited->line.length));
-    step->length = edited->line.length;
-    step->cursor = edited->cursor;
+// Where undo keeps its next copy; once the ring is full the oldest copy
+// makes room.
+LineCopy* newUndoStep(EditedLine* edited) {
+    LineCopy* step = &edited->undo[edited->undoNext];
     edited->undoNext = (edited->undoNext + 1) % UNDO_DEPTH;
     if (edited->undoCount < UNDO_DEPTH) edited->undoCount++;
+    return step;
 }
 
-// Every key but an insertion right after another one is a change of its own.
-void rememberChange(EditedLine* edited, PreviousKey key) {
-    if (key != PREVIOUS_INSERT || edited->previous != PREVIOUS_INSERT) rememberForUndo(edited);
-}
-
-// The copy was of a line no longer than this buffer holds, so it always fits.
+// The copy was of a line no longer than this buffer holds, so it always
+// fits. Undo brings back the earlier line it was too, so that Up and Down go
+// on from there.
 void undoLastChange(EditedLine* edited) {
     if (edited->undoCount == 0) {
         refuse(edited);
@@ -56,14 +36,9 @@ void undoLastChange(EditedLine* edited) {
     }
     edited->undoNext = (edited->undoNext + UNDO_DEPTH - 1) % UNDO_DEPTH;
     edited->undoCount--;
-    const UndoStep* step = &edited->undo[edited->undoNext];
-    LineStore* line = &edited->line;
-    memset(line->bytes, 0, static_cast<size_t>(line->length));
-    memcpy(line->bytes, step->bytes, static_cast<size_t>(step->length));
-    line->length = step->length;
-    line->cut = false;
-    edited->cursor = step->cursor;
-    changedFrom(edited, 0);
+    const LineCopy* step = &edited->undo[edited->undoNext];
+    putLine(edited, step->bytes, step->length, step->cursor, false);
+    edited->shownAge = step->age;
 }
 
 // Puts a whole GBK character in at the cursor; false, and the line marked
@@ -361,7 +336,21 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
         case ACTION_PASTE_START:
             edited->paste = PASTE_INSERTING;
             break;
+        case ACTION_PREVIOUS_LINE:
+        case ACTION_NEXT_LINE:
+        case ACTION_OLDEST_LINE:
+        case ACTION_TYPED_LINE:
+            // A move with nowhere to go leaves a run of moves going on.
+            if (recallLine(edited, action) || edited->previous == PREVIOUS_RECALL) {
+                *keyWas = PREVIOUS_RECALL;
+            }
+            break;
+        case ACTION_SEARCH_BACK:
+            startSearch(edited);
+            break;
         case ACTION_PASTE_END:
+        case ACTION_CANCEL:
+        case ACTION_ESCAPE:
         case ACTION_IGNORED:
             break;
     }
@@ -386,10 +375,25 @@ void startEditedLine(EditedLine* edited, char* bytes, int32_t capacity) {
     edited->undoCount = 0;
     edited->undoNext = 0;
     lineWasShown(edited);
+    edited->findEarlier = nullptr;
+    edited->earlierLines = nullptr;
+    edited->shownAge = TYPED_LINE;
+    edited->search.active = false;
+    edited->search.failed = false;
+    edited->search.textLength = 0;
+}
+
+void offerEarlierLines(EditedLine* edited, FindEarlierLine find, const void* lines) {
+    edited->findEarlier = find;
+    edited->earlierLines = lines;
 }
 
 EditResult editLine(EditedLine* edited, EditAction action, const char* character, size_t length) {
     if (edited->paste != PASTE_NONE) return pasteAction(edited, action, character, length);
+    if (edited->search.active && searchKey(edited, action, character, length)) {
+        edited->previous = PREVIOUS_OTHER;
+        return EDIT_GOES_ON;
+    }
     PreviousKey keyWas = PREVIOUS_OTHER;
     EditResult result = EDIT_GOES_ON;
     if (edited->previous == PREVIOUS_CTRL_X) {
@@ -406,4 +410,50 @@ void lineWasShown(EditedLine* edited) {
     edited->changed = false;
     edited->changedFrom = MAX_LINE;
     edited->refused = false;
+}
+
+void refuse(EditedLine* edited) {
+    edited->refused = true;
+    edited->changed = true;
+}
+
+void rememberCopy(EditedLine* edited, const LineCopy* copy) { *newUndoStep(edited) = *copy; }
+
+void rememberChange(EditedLine* edited, PreviousKey key) {
+    bool runGoesOn = (key == PREVIOUS_INSERT || key == PREVIOUS_RECALL) && edited->previous == key;
+    if (!runGoesOn) copyLine(edited, newUndoStep(edited));
+}
+
+void copyLine(const EditedLine* edited, LineCopy* copy) {
+    memcpy(copy->bytes, edited->line.bytes, static_cast<size_t>(edited->line.length));
+    copy->length = edited->line.length;
+    copy->cursor = edited->cursor;
+    copy->age = edited->shownAge;
+    copy->cut = edited->line.cut;
+}
+
+// Every byte after the line is zero, as everywhere.
+void putLine(EditedLine* edited, const char* bytes, int32_t length, int32_t cursor, bool cut) {
+    LineStore* line = &edited->line;
+    memset(line->bytes, 0, static_cast<size_t>(line->length));
+    memcpy(line->bytes, bytes, static_cast<size_t>(length));
+    line->length = length;
+    line->cut = cut;
+    edited->cursor = cursor;
+    changedFrom(edited, 0);
+}
+
+// A trail byte can look like a lead byte or like ASCII, so characters are
+// found by walking from the start.
+int32_t previousCharacterIn(const char* bytes, int32_t length, int32_t offset) {
+    int32_t start = 0;
+    for (int32_t next = 0; next < offset; next += characterLengthIn(bytes, length, next)) start = next;
+    return start;
+}
+
+// The line, the kill ring and the earlier lines hold only GBK as the editor
+// stores it: one byte, or a lead byte from 0x81 and a trail byte.
+int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset) {
+    unsigned char lead = static_cast<unsigned char>(bytes[offset]);
+    return isGbkLead(lead) && offset + 1 < length ? 2 : 1;
 }
