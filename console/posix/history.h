@@ -44,14 +44,16 @@ struct HistoryEntry {
     int32_t length;
 };
 
-// The entry `age` steps back from the newest (0) that loadHistory read, as
-// long as the next load leaves it; false when there are not that many.
+// The entry `age` steps back from the newest (0) of those loadHistory read;
+// false when there are not that many. Its bytes stay until the next load.
 bool findHistoryEntry(int32_t age, HistoryEntry* entry);
 
 // Adds the GBK `line` to the file as its newest entry, making the file and
-// its folders when missing. An empty line, one equal to the file's newest
-// entry, and one that is no entry (a control character, no whole GBK) are
-// not added. A file that then holds more than HISTORY_ENTRIES entries, or
-// anything that is no entry, is replaced by one with its newest entries
-// alone. What loadHistory read is left as it was.
+// its folders when missing. An empty line, one equal to the newest entry the
+// file holds now, and one that cannot be an entry (a control character, not
+// whole GBK, over 511 bytes) are not added. A file that then holds more than
+// HISTORY_ENTRIES lines, or a line that cannot be one (empty, a control
+// character, longer than any entry), or more than loading reads, is replaced
+// by one of its newest HISTORY_ENTRIES lines that can. What loadHistory read
+// is left as it was.
 void addToHistory(const char* path, const char* line, int32_t length);
