@@ -15,6 +15,7 @@
 #include "console/posix/editor.h"
 #include "console/posix/keys.h"
 #include "console/gbk_text.h"
+#include "fuzz/invariants.h"
 
 namespace {
 
@@ -24,7 +25,6 @@ Transcoder toTerminal;
 Transcoder fromTerminal;
 EditorCharsets utf8Editing;
 EditorCharsets gbkEditing;
-iconv_t gbkChecker;
 
 struct Counted {
     size_t bytes;
@@ -66,17 +66,6 @@ void checkVisible(const uint8_t* data, size_t size) {
     Counted out = {0};
     showVisibly(&text, reinterpret_cast<const char*>(data), size, checkShown, &out);
     if (out.bytes > 2 * size) abort();
-}
-
-// The whole line converts from GBK, as one text.
-void checkWholeGbk(const char* bytes, int32_t length) {
-    char converted[MAX_LINE * 4];
-    char* in = const_cast<char*>(bytes);
-    size_t inLeft = static_cast<size_t>(length);
-    char* out = converted;
-    size_t outLeft = sizeof converted;
-    iconv(gbkChecker, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(gbkChecker, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) abort();
 }
 
 void checkLine(const LineEditor* editor) {
@@ -133,8 +122,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!openTranscoder(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
     if (!openEditorCharsets(&utf8Editing, "UTF-8")) abort();
     if (!openEditorCharsets(&gbkEditing, "GBK")) abort();
-    gbkChecker = iconv_open("UTF-8", PROGRAM_CHARSET);
-    if (gbkChecker == reinterpret_cast<iconv_t>(-1)) abort();
     return 0;
 }
 

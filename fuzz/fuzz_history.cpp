@@ -5,7 +5,6 @@
 // that may all be entries, at most HISTORY_ENTRIES of them, each with its
 // newline, the new one last and offered first.
 #include <fcntl.h>
-#include <iconv.h>
 #include <limits.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -15,6 +14,7 @@
 
 #include "common/token.h"
 #include "console/posix/history.h"
+#include "fuzz/invariants.h"
 
 namespace {
 
@@ -26,7 +26,6 @@ constexpr size_t LARGEST_FILE = 4 << 20;
 char folder[] = "/dev/shm/kestrune-fuzz-history-XXXXXX";
 char path[PATH_MAX];
 char file[LARGEST_FILE];  // the file as it is after adding
-iconv_t gbkChecker;
 
 void removeFolder() {
     unlink(path);
@@ -57,16 +56,6 @@ bool isText(const char* bytes, size_t length) {
         if (byte < 0x20 || byte == 0x7f) return false;
     }
     return true;
-}
-
-void checkWholeGbk(const char* bytes, int32_t length) {
-    char converted[MAX_LINE * 4];
-    char* in = const_cast<char*>(bytes);
-    size_t inLeft = static_cast<size_t>(length);
-    char* out = converted;
-    size_t outLeft = sizeof converted;
-    iconv(gbkChecker, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(gbkChecker, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) abort();
 }
 
 // Checks every entry loaded and returns how many there are.
@@ -112,8 +101,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (mkdtemp(folder) == nullptr) abort();
     snprintf(path, sizeof path, "%s/history", folder);
     atexit(removeFolder);
-    gbkChecker = iconv_open("UTF-8", "GBK");
-    if (gbkChecker == reinterpret_cast<iconv_t>(-1)) abort();
     return 0;
 }
 

@@ -273,6 +273,14 @@ TEST_F(History, ReadsOnlyTheTailOfAHugeFile) {
     EXPECT_LT(read, 2 << 20);
 }
 
+// A file holding "1+1", closed as `mode` says, in a folder any user may enter.
+std::string fileWithMode(const std::string& in, const std::string& name, mode_t mode) {
+    chmod(in.c_str(), 0755);
+    writeFile(in + "/" + name, "1+1\n");
+    chmod((in + "/" + name).c_str(), mode);
+    return in + "/" + name;
+}
+
 struct SetupCase {
     std::string name;
     std::function<std::string(const std::string& folder)> make;  // returns the path to use
@@ -299,13 +307,7 @@ TEST_F(History, PassesOverWhatIsNoFileWithoutWaitingForIt) {
              writeFile(in + "/file", "1+1\n");
              return in + "/file/history";
          }},
-        {"unreadable", [](const std::string& in) {
-             chmod(in.c_str(), 0755);
-             writeFile(in + "/unreadable", "1+1\n");
-             chmod((in + "/unreadable").c_str(), 0);
-             return in + "/unreadable";
-         },
-         true},
+        {"unreadable", [](const std::string& in) { return fileWithMode(in, "unreadable", 0); }, true},
     };
     writeFile(path, "2+2\n");
     for (const SetupCase& c : cases) {
@@ -510,12 +512,7 @@ TEST_F(History, FailsToAddSilentlyAndLeavesWhatIsThereAlone) {
              return in + "/closed/state/history";
          },
          true},
-        {"a file closed to the user", [](const std::string& in) {
-             chmod(in.c_str(), 0755);
-             writeFile(in + "/read-only", "1+1\n");
-             chmod((in + "/read-only").c_str(), 0444);
-             return in + "/read-only";
-         },
+        {"a file closed to the user", [](const std::string& in) { return fileWithMode(in, "read-only", 0444); },
          true},
     };
     for (const SetupCase& c : cases) {
