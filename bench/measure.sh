@@ -5,7 +5,9 @@
 #  - the whole process on each of five piped lines, beside /bin/true and bc:
 #    instructions, as ratios to /bin/true taken in the same run;
 #  - the whole process on the line 1+2*3 beside /bin/true, dc and bc: paired
-#    wall times taken in turn within one run.
+#    wall times taken in turn within one run;
+#  - the history file with 1,000 entries, in $TMPDIR: loading it, converting
+#    every entry, adding a line (Google Benchmark).
 # Wall time on shared machines wanders; compare the ratios, not the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,3 +76,7 @@ for peer in dc bc; do
     "$bin/paired_wall" 400 "$input" /bin/true "$(command -v "$peer")" | tail -n 1
   fi
 done
+
+echo
+echo "== The history file with 1,000 entries, in ${TMPDIR:-/tmp}: wall time"
+"$bin/history_bench" --benchmark_min_time=0.5 2>/dev/null | sed -n "/^Benchmark/,\$p"

@@ -18,6 +18,7 @@
 #include "console/posix/editor_row.h"
 #include "console/posix/keys.h"
 #include "console/gbk_text.h"
+#include "fuzz/invariants.h"
 
 namespace {
 
@@ -27,7 +28,6 @@ Transcoder toTerminal;
 Transcoder fromTerminal;
 TerminalCharset utf8Editing;
 TerminalCharset gbkEditing;
-iconv_t gbkChecker;
 
 // The lines of earlier runs that Up and Ctrl-R reach: one whose trail byte
 // is an ASCII R (81 52), the longest a line keeps, and one past it, never
@@ -89,17 +89,6 @@ void checkVisible(const uint8_t* data, size_t size) {
     Counted out = {0};
     showVisibly(&text, reinterpret_cast<const char*>(data), size, checkShown, &out);
     if (out.bytes > 2 * size) abort();
-}
-
-// The whole line converts from GBK, as one text.
-void checkWholeGbk(const char* bytes, int32_t length) {
-    char converted[MAX_LINE * 4];
-    char* in = const_cast<char*>(bytes);
-    size_t inLeft = static_cast<size_t>(length);
-    char* out = converted;
-    size_t outLeft = sizeof converted;
-    iconv(gbkChecker, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(gbkChecker, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) abort();
 }
 
 void checkLine(const EditedLine* edited) {
@@ -171,8 +160,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!openTranscoder(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
     if (!openTerminalCharset(&utf8Editing, "UTF-8")) abort();
     if (!openTerminalCharset(&gbkEditing, "GBK")) abort();
-    gbkChecker = iconv_open("UTF-8", PROGRAM_CHARSET);
-    if (gbkChecker == reinterpret_cast<iconv_t>(-1)) abort();
     return 0;
 }
 
