@@ -404,6 +404,7 @@ TEST(Editor, StepsThroughTheEarlierLinesWithUpAndDown) {
             {"after undo, Up goes on from the line it brought back",
              {UP + UP + "x" + CTRL_UNDERSCORE + UP}, "7*8|"},
             {"... Down too", {"1" + UP + UP + CTRL_UNDERSCORE + UP}, "(1200+345)*12|"},
+            {"Up and Down with a modifier are no moves", {"1\x1b[1;5A\x1b[1;2A\x1b[1;3B"}, "1|"},
         },
         EARLIER);
 }
@@ -446,6 +447,7 @@ TEST(Editor, SearchesBackThroughTheEarlierLinesWithCtrlR) {
             {"Esc takes the line found and editing goes on", {CTRL_R + "7" + ESC, PAUSE, "0"}, "0|7*8"},
             {"an editing key takes it and acts", {CTRL_R + "7*" + END + "9"}, "7*89|"},
             {"... Alt-f too", {CTRL_R + "345" + ALT_F + "0"}, "(1200+3450|)*12"},
+            {"... a paste too", {CTRL_R + "7" + pasted("9")}, "9|7*8"},
             {"Ctrl-G goes back to the line as it was", {"5+" + LEFT + CTRL_R + "1200" + CTRL_G}, "5|+"},
             {"... an edited earlier line too", {UP + BACKSPACE + "3" + CTRL_R + "7" + CTRL_G},
              "(1200+345)*13|"},
