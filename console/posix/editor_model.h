@@ -47,8 +47,8 @@ enum EditAction {
     ACTION_OLDEST_LINE,          // show the oldest earlier line
     ACTION_TYPED_LINE,           // back to the line being typed
     ACTION_SEARCH_BACK,          // search back through the earlier lines, or on to an older one
-    ACTION_CANCEL,               // end the search, the line as it was before it
-    ACTION_ESCAPE,               // end the search, the line it found kept
+    ACTION_CANCEL,               // end a search, the line as it was before it; else nothing
+    ACTION_ESCAPE,               // end a search, the line it found kept; else nothing
 };
 
 enum EditResult {
@@ -105,7 +105,7 @@ enum PreviousKey {
     PREVIOUS_INSERT,
     PREVIOUS_KILL,
     PREVIOUS_YANK,
-    PREVIOUS_RECALL,  // a move to another earlier line
+    PREVIOUS_RECALL,  // a move to another line: Up, Down, Alt-<, Alt->
     PREVIOUS_CTRL_X,  // ^X, waiting for the ^U of undo
 };
 
@@ -205,7 +205,7 @@ void copyLine(const EditedLine* edited, LineCopy* copy);
 // whole GBK characters, no longer than the line can keep.
 void putLine(EditedLine* edited, const char* bytes, int32_t length, int32_t cursor, bool cut);
 
-// The start of the character before `offset`.
+// Where the character before `offset` of these GBK bytes starts, and how
+// many bytes the one at `offset` takes, as in the line.
 int32_t previousCharacterIn(const char* bytes, int32_t length, int32_t offset);
-
 int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset);
