@@ -7,7 +7,9 @@
 #  - instructions (callgrind, which repeats to the instruction), only as a
 #    guard against a regression: the whole process on the empty line and on
 #    the densest 511-byte line, as ratios to /bin/true, and the scan and
-#    evaluation of each benchmark line.
+#    evaluation of each benchmark line;
+#  - the history file with 1,000 entries, in $TMPDIR: loading it, converting
+#    every entry, adding a line (Google Benchmark).
 # Exits 1 when a figure is over its bound. Wall times on a shared machine
 # wander; compare the ratios, each taken against the /bin/true of its pair.
 #
@@ -110,5 +112,7 @@ for line in 0 1 2 3; do
 done
 
 echo
+echo "== The history file with 1,000 entries, in ${TMPDIR:-/tmp}: wall time"
+"$bin/history_bench" --benchmark_min_time=0.5 2>/dev/null | sed -n "/^Benchmark/,\$p"
 check "densest 511 bytes piped in: median paired wall time ratio" "$denseWall" 1.10
 [ "$over" -eq 0 ]

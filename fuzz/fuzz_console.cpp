@@ -4,8 +4,9 @@
 // come; a conversion never writes more than four bytes for one byte in; the
 // edited line stays within its bound, whole GBK characters with nothing but
 // zero bytes after it, and its row never takes more bytes than its columns
-// allow. What is shown on a terminal holds no control byte but '\n', and at
-// most two bytes for one byte in.
+// allow, also with earlier lines recalled and searched. What is shown on a
+// terminal holds no control byte but '\n', and at most two bytes for one
+// byte in.
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
@@ -17,6 +18,7 @@
 #include "console/posix/editor_row.h"
 #include "console/posix/keys.h"
 #include "console/gbk_text.h"
+#include "fuzz/invariants.h"
 
 namespace {
 
@@ -26,7 +28,26 @@ Converter toTerminal;
 Converter fromTerminal;
 TerminalCharset utf8Editing;
 TerminalCharset gbkEditing;
-iconv_t gbkChecker;
+
+// The lines of earlier runs that Up and Ctrl-R reach: one whose trail byte
+// is an ASCII R (81 52), the longest a line keeps, and one past it, never
+// offered.
+char longestLine[MAX_LINE - 1];
+char tooLongLine[MAX_LINE];
+const EarlierLine EARLIER_LINES[] = {
+    {"(1200+345)*12", 13},
+    {"\x81R+1", 4},
+    {longestLine, sizeof longestLine},
+    {tooLongLine, sizeof tooLongLine},
+};
+
+bool findEarlierLine(const void*, int32_t age, EarlierLine* line) {
+    if (age < 0 || age >= static_cast<int32_t>(sizeof EARLIER_LINES / sizeof EARLIER_LINES[0])) {
+        return false;
+    }
+    *line = EARLIER_LINES[age];
+    return true;
+}
 
 struct Counted {
     size_t bytes;
@@ -71,17 +92,6 @@ void checkVisible(const uint8_t* data, size_t size) {
     if (out.bytes > 2 * size) abort();
 }
 
-// The whole line converts from GBK, as one text.
-void checkWholeGbk(const char* bytes, int32_t length) {
-    char converted[MAX_LINE * 4];
-    char* in = const_cast<char*>(bytes);
-    size_t inLeft = static_cast<size_t>(length);
-    char* out = converted;
-    size_t outLeft = sizeof converted;
-    iconv(gbkChecker, nullptr, nullptr, nullptr, nullptr);
-    if (iconv(gbkChecker, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1)) abort();
-}
-
 void checkLine(const EditedLine* edited) {
     const LineStore* line = &edited->line;
     if (line->length < 0 || line->length > MAX_LINE - 1) abort();
@@ -92,8 +102,18 @@ void checkLine(const EditedLine* edited) {
     }
     checkWholeGbk(line->bytes, line->length);
     // What Ctrl-Y puts back is whole characters too, and within the bound.
-    if (edited->killedLength < 0 || edited->killedLength > MAX_LINE - 1) abort();
-    checkWholeGbk(edited->killed, edited->killedLength);
+    const KillRing* ring = &edited->killRing;
+    if (ring->count < 0 || ring->count > KILL_RING_SIZE) abort();
+    for (int32_t i = 0; i < ring->count; i++) {
+        const KilledText* kill = &ring->kills[(ring->newest + KILL_RING_SIZE - i) % KILL_RING_SIZE];
+        if (kill->length < 0 || kill->length > MAX_LINE - 1) abort();
+        checkWholeGbk(kill->bytes, kill->length);
+    }
+    // So is the text searched for.
+    const Search* search = &edited->search;
+    if (search->textLength < 0 || search->textLength > MAX_LINE - 1) abort();
+    checkWholeGbk(search->text, search->textLength);
+    if (edited->shownAge < TYPED_LINE || edited->shownAge > 2) abort();
 }
 
 // The end of the read after the one that ended at `end`: reads end before a
@@ -113,6 +133,7 @@ void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t s
     char bytes[MAX_LINE];
     EditedLine edited;
     startEditedLine(&edited, bytes, MAX_LINE);
+    offerEarlierLines(&edited, findEarlierLine, nullptr);
     EditorRow row;
     startRow(&row, columns, charset);
     int32_t start = 1;
@@ -134,13 +155,13 @@ void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t s
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    memset(longestLine, '1', sizeof longestLine);
+    memset(tooLongLine, '2', sizeof tooLongLine);
     if (!openConverter(&toTerminal, PROGRAM_CHARSET, "UTF-8")) abort();
     if (!openConverter(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
     openTerminalCharset(&utf8Editing, "UTF-8");
     openTerminalCharset(&gbkEditing, "GBK");
     if (!utf8Editing.converts || !gbkEditing.converts) abort();
-    gbkChecker = iconv_open("UTF-8", PROGRAM_CHARSET);
-    if (gbkChecker == reinterpret_cast<iconv_t>(-1)) abort();
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include "support/clock.h"
 #include "support/repeated.h"
+#include "support/scratch.h"
 #include "support/tmux.h"
 
 namespace {
@@ -39,8 +40,10 @@ struct Step {
 
 class Editing : public TerminalTest {
 protected:
-    void startCalculator() {
-        terminal.type("clear; " + std::string(KESTRUNE_BINARY) + "; echo \"ended: $?\"");
+    // `environment`, when given, is a command that runs the calculator in an
+    // environment of its own, such as "env HOME=/tmp/x ".
+    void startCalculator(const std::string& environment = "") {
+        terminal.type("clear; " + environment + KESTRUNE_BINARY + "; echo \"ended: $?\"");
         terminal.press({"Enter"});
         ASSERT_TRUE(terminal.waitFor(PROMPT)) << terminal.screen();
         ASSERT_TRUE(waitForChild()) << "the calculator did not start";
@@ -243,6 +246,43 @@ TEST_F(Editing, RedrawsTheLineAndGoesOnEditingAfterCtrlZThenFg) {
     terminal.type("0");
     EXPECT_TRUE(waitForRow("12+30")) << terminal.screen();
     expectResults("12+30", "42");
+}
+
+}  // namespace
+
+namespace {
+
+// Three runs keep their history under a HOME of their own: the first run's
+// line comes back with Up in the second, and Ctrl-R finds it in the third
+// behind the line the second added.
+TEST_F(Editing, OffersTheLinesOfEarlierRunsWithUpAndCtrlR) {
+    ScratchFolder home;
+    ASSERT_FALSE(home.path.empty());
+    const std::string ownHistory = "env -u KESTRUNE_HISTORY -u XDG_STATE_HOME HOME='" + home.path + "' ";
+
+    ASSERT_NO_FATAL_FAILURE(startCalculator(ownHistory));
+    terminal.type("(1200+345)*12");
+    ASSERT_TRUE(waitForRow("(1200+345)*12")) << terminal.screen();
+    expectResults("(1200+345)*12", "18540");
+
+    ASSERT_NO_FATAL_FAILURE(startCalculator(ownHistory));
+    terminal.press({"Up"});
+    EXPECT_TRUE(waitForRow("(1200+345)*12")) << terminal.screen();
+    terminal.press({"BSpace"});
+    terminal.type("3");
+    EXPECT_TRUE(waitForRow("(1200+345)*13")) << terminal.screen();
+    expectResults("(1200+345)*13", "20085");
+
+    ASSERT_NO_FATAL_FAILURE(startCalculator(ownHistory));
+    terminal.press({"C-r"});
+    terminal.type("1200");
+    EXPECT_TRUE(waitForRow("(reverse-i-search)`1200': (1200+345)*13")) << terminal.screen();
+    terminal.press({"C-r"});
+    EXPECT_TRUE(waitForRow("(reverse-i-search)`1200': (1200+345)*12")) << terminal.screen();
+    expectResults("(1200+345)*12", "18540");
+
+    EXPECT_EQ(readFile(home.path + "/.local/state/kestrune/history"),
+              "(1200+345)*12\n(1200+345)*13\n(1200+345)*12\n");
 }
 
 }  // namespace

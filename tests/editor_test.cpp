@@ -29,12 +29,15 @@ const std::string UP = "\x1b[A";
 const std::string DOWN = "\x1b[B";
 const std::string F3 = "\x1bOR";
 const std::string INSERT = "\x1b[2~";
+const std::string PAGE_UP = "\x1b[5~";
 const std::string CTRL_A = "\x01", CTRL_B = "\x02", CTRL_D = "\x04", CTRL_E = "\x05",
                   CTRL_F = "\x06", CTRL_H = "\x08", CTRL_K = "\x0b", CTRL_L = "\x0c",
                   CTRL_T = "\x14", CTRL_U = "\x15", CTRL_W = "\x17", CTRL_X = "\x18",
                   CTRL_Y = "\x19", CTRL_UNDERSCORE = "\x1f";
 const std::string ALT_B = "\x1b" "b", ALT_F = "\x1b" "f", ALT_D = "\x1b" "d",
-                  ALT_BACKSPACE = "\x1b\x7f";
+                  ALT_Y = "\x1b" "y", ALT_BACKSPACE = "\x1b\x7f", ALT_LESS = "\x1b<",
+                  ALT_GREATER = "\x1b>";
+const std::string CTRL_G = "\x07", CTRL_N = "\x0e", CTRL_P = "\x10", CTRL_R = "\x12", ESC = "\x1b";
 const std::string CTRL_LEFT = "\x1b[1;5D", CTRL_RIGHT = "\x1b[1;5C", ALT_LEFT = "\x1b[1;3D",
                   ALT_RIGHT = "\x1b[1;3C", ESC_THEN_LEFT = "\x1b\x1b[D", SHIFT_LEFT = "\x1b[1;2D";
 const std::string PASTE_START = "\x1b[200~", PASTE_END = "\x1b[201~";
@@ -63,12 +66,27 @@ struct Editing {
     EditorRow row;
     std::string pending;
     EditResult result = EDIT_GOES_ON;
+    std::vector<std::string> earlier;  // GBK, newest first
 
     explicit Editing(int32_t columns = 80, const char* codeset = "UTF-8")
         : charset(charsetFor(codeset)) {
         memset(bytes, 'x', sizeof bytes);  // whatever was there must not count
         startEditedLine(&edited, bytes, MAX_LINE);
         startRow(&row, columns, charset);
+    }
+
+    // Offers these lines of earlier runs, newest first, given in GBK.
+    void recalling(const std::vector<std::string>& lines) {
+        earlier = lines;
+        offerEarlierLines(&edited, findIn, &earlier);
+    }
+
+    static bool findIn(const void* lines, int32_t age, EarlierLine* line) {
+        const auto* earlier = static_cast<const std::vector<std::string>*>(lines);
+        if (age < 0 || static_cast<size_t>(age) >= earlier->size()) return false;
+        const std::string& found = (*earlier)[static_cast<size_t>(age)];
+        *line = EarlierLine{found.data(), static_cast<int32_t>(found.size())};
+        return true;
     }
 
     // One read's worth of bytes; PAUSE lets a key cut short stand alone.
@@ -119,6 +137,48 @@ void checkLines(const std::vector<LineCase>& cases, const char* codeset) {
         EXPECT_EQ(shownBytes(editing.pending), shownBytes(c.left));
         EXPECT_FALSE(editing.edited.line.cut);
         EXPECT_TRUE(editing.restIsZero());
+    }
+}
+
+// Keys in, the line and its cursor out: `shown` is the line in UTF-8 with a
+// '|' where the cursor is.
+struct CursorCase {
+    const char* name;
+    std::vector<std::string> pieces;  // as the terminal's reads deliver them
+    std::string shown;
+};
+
+// The line `shown` gives, in GBK, and the cursor's byte offset in it.
+std::pair<std::string, int32_t> lineAndCursor(const std::string& shown) {
+    size_t bar = shown.find('|');
+    EXPECT_NE(bar, std::string::npos) << shown << " shows no cursor";
+    std::string before = gbk(shown.substr(0, bar));
+    return {before + gbk(shown.substr(bar + 1)), static_cast<int32_t>(before.size())};
+}
+
+void checkCursorCase(Editing& editing, const CursorCase& c) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& piece : c.pieces) editing.send(piece);
+    EXPECT_EQ(editing.result, EDIT_GOES_ON);
+    auto [line, cursor] = lineAndCursor(c.shown);
+    EXPECT_EQ(shownBytes(editing.line()), shownBytes(line)) << utf8FromGbk(editing.line());
+    EXPECT_EQ(editing.edited.cursor, cursor) << utf8FromGbk(editing.line());
+    EXPECT_TRUE(editing.restIsZero());
+}
+
+// Each case on a line of its own, with these earlier lines (UTF-8, newest
+// first) to recall.
+std::vector<std::string> gbkLines(const std::vector<std::string>& lines) {
+    std::vector<std::string> converted;
+    for (const std::string& line : lines) converted.push_back(gbk(line));
+    return converted;
+}
+
+void checkCursorCases(const std::vector<CursorCase>& cases, const std::vector<std::string>& earlier = {}) {
+    for (const CursorCase& c : cases) {
+        Editing editing;
+        editing.recalling(gbkLines(earlier));
+        checkCursorCase(editing, c);
     }
 }
 
@@ -276,6 +336,142 @@ TEST(Editor, PutsBackWhatWasRemovedWithCtrlY) {
         "UTF-8");
 }
 
+TEST(Editor, KeepsTheLastTenRemovalsForCtrlYAndAltY) {
+    const std::string threeKills = "ab" + CTRL_U + "cd" + CTRL_U + "ef" + CTRL_U;
+    const std::string twoKills = "ab" + CTRL_U + "cd" + CTRL_U;
+    checkCursorCases({
+        {"Ctrl-Y puts back the newest", {threeKills + CTRL_Y}, "ef|"},
+        {"Alt-y replaces it with the one before", {threeKills + CTRL_Y + ALT_Y}, "cd|"},
+        {"... and the one before that", {threeKills + CTRL_Y + ALT_Y + ALT_Y}, "ab|"},
+        {"... and goes round the ring", {threeKills + CTRL_Y + ALT_Y + ALT_Y + ALT_Y}, "ef|"},
+        {"in the middle of the line", {"12" + CTRL_U + "34" + CTRL_U + "ab" + LEFT + CTRL_Y + ALT_Y},
+         "a12|b"},
+        {"a second Ctrl-Y puts back the newest again, and Alt-y replaces only that",
+         {twoKills + CTRL_Y + CTRL_Y + ALT_Y}, "cdab|"},
+        {"Chinese characters", {u8"一" + CTRL_U + u8"二三" + CTRL_U + "4" + CTRL_Y + ALT_Y}, u8"4一|"},
+        {"removals in a row are one removal of the ring",
+         {"aa bb" + CTRL_W + CTRL_W + "cc" + CTRL_U + CTRL_Y + ALT_Y}, "aa bb|"},
+        {"Ctrl-K then Ctrl-U gather too",
+         {"ab cd" + LEFT + LEFT + CTRL_K + CTRL_U + "x" + CTRL_U + CTRL_Y + ALT_Y}, "ab cd|"},
+        {"Alt-y after any other key does nothing", {"ab" + CTRL_U + "c" + CTRL_Y + "x" + ALT_Y},
+         "cabx|"},
+        {"Alt-y after a Ctrl-Y of nothing does nothing", {"1" + CTRL_Y + ALT_Y}, "1|"},
+        {"undo takes back the Alt-y", {twoKills + "x" + CTRL_Y + ALT_Y + CTRL_UNDERSCORE}, "xcd|"},
+        {"... then the Ctrl-Y", {twoKills + "x" + CTRL_Y + ALT_Y + CTRL_UNDERSCORE + CTRL_UNDERSCORE},
+         "x|"},
+    });
+}
+
+TEST(Editor, ForgetsTheEleventhRemovalBack) {
+    std::string keys;
+    for (int i = 1; i <= KILL_RING_SIZE + 1; i++) keys += std::to_string(i) + CTRL_U;
+    Editing editing;
+    checkCursorCase(editing, {"the newest", {keys + CTRL_Y}, "11|"});
+    checkCursorCase(editing, {"nine back", {repeated(ALT_Y, KILL_RING_SIZE - 1)}, "2|"});
+    checkCursorCase(editing, {"ten back is the newest again: the first is gone", {ALT_Y}, "11|"});
+}
+
+const std::vector<std::string> EARLIER = {"(1200+345)*12", u8"3*一", "7*8", "(1200+345)*11"};
+
+TEST(Editor, StepsThroughTheEarlierLinesWithUpAndDown) {
+    checkCursorCases(
+        {
+            {"Up shows the newest, the cursor at its end", {UP}, "(1200+345)*12|"},
+            {"Ctrl-P as well, twice", {CTRL_P + CTRL_P}, u8"3*一|"},
+            {"Down comes back", {UP + UP + DOWN}, "(1200+345)*12|"},
+            {"Ctrl-N as well", {UP + UP + UP + CTRL_N}, u8"3*一|"},
+            {"Down past the newest: the line being typed as it was, its cursor too",
+             {"1+2" + LEFT + UP + UP + DOWN + DOWN}, "1+|2"},
+            {"Up at the oldest stays there", {UP + UP + UP + UP + UP}, "(1200+345)*11|"},
+            {"Down on the line being typed does nothing", {"9" + DOWN}, "9|"},
+            {"Alt-< goes to the oldest", {"4" + ALT_LESS}, "(1200+345)*11|"},
+            {"Alt-> comes back to the line being typed", {"4" + ALT_LESS + ALT_GREATER}, "4|"},
+            {"Down after Alt-<", {ALT_LESS + DOWN}, "7*8|"},
+            {"an earlier line is edited like a typed one", {UP + BACKSPACE + "3"}, "(1200+345)*13|"},
+            {"... among wide characters", {UP + UP + LEFT + "5"}, u8"3*5|一"},
+            {"an edit leaves the earlier line itself as it was", {UP + BACKSPACE + "3" + UP + DOWN},
+             "(1200+345)*12|"},
+            {"the line being typed stays as it was while an earlier one is edited",
+             {"1" + UP + CTRL_U + "x" + DOWN}, "1|"},
+            {"a removal from an earlier line is put back on the line being typed",
+             {"5*" + UP + CTRL_U + DOWN + CTRL_Y}, "5*(1200+345)*12|"},
+            {"undo takes back a move", {"1+2" + UP + CTRL_UNDERSCORE}, "1+2|"},
+            {"moves in a row are one change", {"1+2" + UP + UP + ALT_LESS + DOWN + CTRL_UNDERSCORE}, "1+2|"},
+            {"undo takes back an edit of an earlier line", {"1" + UP + "3" + CTRL_UNDERSCORE},
+             "(1200+345)*12|"},
+            {"... and then the move to it", {"1" + UP + "3" + CTRL_UNDERSCORE + CTRL_UNDERSCORE}, "1|"},
+            {"undo brings back an edit that a move left", {UP + "3" + UP + CTRL_UNDERSCORE},
+             "(1200+345)*123|"},
+            {"after undo, Up goes on from the line it brought back",
+             {UP + UP + "x" + CTRL_UNDERSCORE + UP}, "7*8|"},
+            {"... Down too", {"1" + UP + UP + CTRL_UNDERSCORE + UP}, "(1200+345)*12|"},
+            {"Up and Down with a modifier are no moves", {"1\x1b[1;5A\x1b[1;2A\x1b[1;3B"}, "1|"},
+        },
+        EARLIER);
+}
+
+TEST(Editor, OffersNoEarlierLineLongerThanTheLine) {
+    const std::vector<std::string> earlier = {repeated("1", 512), "2+2", repeated(u8"一", 256),
+                                              repeated("3", 511), repeated("4", 600)};
+    checkCursorCases(
+        {
+            {"Up passes over a line too long", {UP}, "2+2|"},
+            {"... in bytes of GBK", {UP + UP}, repeated("3", 511) + "|"},
+            {"the oldest that fits is the oldest offered", {ALT_LESS}, repeated("3", 511) + "|"},
+            {"Down passes over them too", {ALT_LESS + DOWN + DOWN}, "|"},
+        },
+        earlier);
+}
+
+// The same line twice, a Chinese character whose trail byte is an R (丷 is
+// 81 52), and a real R.
+const std::vector<std::string> SEARCHED = {"(1200+345)*12", "7*8",   "(1200+345)*12",
+                                           "1200/5",        u8"丷+1", "R+1"};
+
+TEST(Editor, SearchesBackThroughTheEarlierLinesWithCtrlR) {
+    checkCursorCases(
+        {
+            {"the newest line that holds the text, the cursor where it begins",
+             {CTRL_R + "1200"}, "(|1200+345)*12"},
+            {"found as it is typed", {CTRL_R + "7"}, "|7*8"},
+            {"the last match in the line", {CTRL_R + "12"}, "(1200+345)*|12"},
+            {"Ctrl-R again: the next older, the same line passed over", {CTRL_R + "1200" + CTRL_R},
+             "|1200/5"},
+            {"Ctrl-R at the oldest match stays", {CTRL_R + "1200" + CTRL_R + CTRL_R}, "|1200/5"},
+            {"a text no line holds leaves the line found", {CTRL_R + "1200x"}, "(|1200+345)*12"},
+            {"Backspace takes back a character, from the line found", {CTRL_R + "1200" + CTRL_R + BACKSPACE},
+             "|1200/5"},
+            {"a Chinese character is found whole", {CTRL_R + u8"丷"}, u8"|丷+1"},
+            {"a trail byte that looks like R is no R", {CTRL_R + "R"}, "|R+1"},
+            {"the line being typed is searched first", {"7" + CTRL_R + "7"}, "|7"},
+            {"... and Ctrl-R goes on to the earlier lines", {"7" + CTRL_R + "7" + CTRL_R}, "|7*8"},
+            {"Esc takes the line found and editing goes on", {CTRL_R + "7" + ESC, PAUSE, "0"}, "0|7*8"},
+            {"an editing key takes it and acts", {CTRL_R + "7*" + END + "9"}, "7*89|"},
+            {"... Alt-f too", {CTRL_R + "345" + ALT_F + "0"}, "(1200+3450|)*12"},
+            {"... a paste too", {CTRL_R + "7" + pasted("9")}, "9|7*8"},
+            {"Ctrl-G goes back to the line as it was", {"5+" + LEFT + CTRL_R + "1200" + CTRL_G}, "5|+"},
+            {"... an edited earlier line too", {UP + BACKSPACE + "3" + CTRL_R + "7" + CTRL_G},
+             "(1200+345)*13|"},
+            {"a key that does nothing leaves the search going on", {CTRL_R + "7" + F3 + "*"}, "|7*8"},
+            {"undo takes back the line a search took", {"x" + CTRL_R + "7" + END + CTRL_UNDERSCORE},
+             "x|"},
+            {"Up goes on from the line found", {CTRL_R + "7" + ESC, PAUSE, UP + UP}, "1200/5|"},
+            {"Down back to the line being typed, as it was", {"x" + CTRL_R + "7" + ESC, PAUSE, DOWN + DOWN},
+             "x|"},
+        },
+        SEARCHED);
+}
+
+TEST(Editor, EndsTheLineWithTheLineFoundAtEnter) {
+    Editing editing;
+    editing.recalling(gbkLines(SEARCHED));
+    editing.send(CTRL_R + "8\rR");
+    EXPECT_EQ(editing.result, EDIT_LINE_DONE);
+    EXPECT_EQ(editing.line(), "7*8");
+    EXPECT_EQ(editing.pending, "R");
+    EXPECT_FALSE(editing.edited.search.active);
+}
+
 TEST(Editor, UndoesTheLastChange) {
     checkLines(
         {
@@ -355,7 +551,7 @@ TEST(Editor, TakesABracketedPasteAsTextAndEndsTheLineAtItsNewline) {
 TEST(Editor, InsertsNothingForAnyOtherKey) {
     checkLines(
         {
-            {"Up, Down, F3, Insert", {"1" + UP + DOWN + F3 + INSERT + "+2\r"}, "1+2",
+            {"Up and Down with no earlier line, F3, Insert", {"1" + UP + DOWN + F3 + INSERT + "+2\r"}, "1+2",
              EDIT_LINE_DONE, ""},
             {"PgUp, PgDn, F1 to F12",
              {"1\x1b[5~\x1b[6~\x1bOP\x1bOQ\x1bOS\x1b[15~\x1b[17~\x1b[24~+2\r"}, "1+2",
@@ -367,7 +563,7 @@ TEST(Editor, InsertsNothingForAnyOtherKey) {
              {"1\x1bx\x1b\x1b[A\x1b[[A\x1b[200~+2\x1b[201~\r"}, "1+2", EDIT_LINE_DONE, ""},
             {"a lone Esc", {"1\x1b", PAUSE, "+2\r"}, "1+2", EDIT_LINE_DONE, ""},
             {"Tab and other control keys",
-             {"1\t\x07\x0e\x10\x12\x14\x19\x1a+" + std::string(1, '\0') + "2\r"}, "1+2",
+             {"1\t\x07\x14\x19\x1a+" + std::string(1, '\0') + "2\r"}, "1+2",
              EDIT_LINE_DONE, ""},
             {"bytes that are no character, and a C1 control",
              {"1\xff+\xc2\x85\xe4\xb8" "2\r"}, "1+2", EDIT_LINE_DONE, ""},
@@ -448,6 +644,9 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
          repeated("2", 300) + repeated("1", 211), true},
         {"... in whole characters", repeated(u8"一", 200) + CTRL_U + repeated("1", 200) + CTRL_Y,
          repeated("1", 200) + repeated(gbk(u8"一"), 155), true},
+        {"an Alt-y that does not fit puts in what fits",
+         repeated("1", 300) + CTRL_U + "22" + CTRL_U + repeated("3", 250) + CTRL_Y + ALT_Y,
+         repeated("3", 250) + repeated("1", 261), true},
         {"three bytes of UTF-8 count as two of GBK", repeated(u8"一", 255) + "5",
          repeated(gbk(u8"一"), 255) + "5", false},
     };
@@ -482,10 +681,29 @@ TEST(Editor, RingsTheBellOnceForWhatDidNotFit) {
 }
 
 TEST(Editor, RingsTheBellForAKeyWithNothingToDo) {
-    for (const std::string& key : {CTRL_UNDERSCORE, CTRL_T}) {
-        SCOPED_TRACE(shownBytes(key));
+    struct BellCase {
+        std::string before;  // drawn before the key
+        std::string key;
+    };
+    const BellCase cases[] = {
+        {"", CTRL_UNDERSCORE},
+        {"", CTRL_T},
+        {"", ALT_Y},
+        {UP + UP, UP},
+        {"", DOWN},
+        {"", ALT_GREATER},
+        {ALT_LESS, ALT_LESS},
+        {CTRL_R, CTRL_R},     // no text to search for
+        {CTRL_R, BACKSPACE},  // no text to take back
+        {CTRL_R, "x"},        // no line holds it
+    };
+    for (const BellCase& c : cases) {
+        SCOPED_TRACE(shownBytes(c.before + c.key));
         Editing editing;
-        editing.send(key);
+        editing.recalling({"1", "2"});
+        editing.send(c.before);
+        EXPECT_EQ(bells(editing.draw()), 0u);
+        editing.send(c.key);
         EXPECT_EQ(bells(editing.draw()), 1u);
     }
 }
@@ -526,6 +744,38 @@ TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
     }
 }
 
+TEST(Editor, ShowsTheSearchTextOnTheRowWithTheLineFound) {
+    Editing editing;
+    editing.recalling(gbkLines(SEARCHED));
+    const std::pair<std::string, std::string> steps[] = {
+        {CTRL_R, "\r(reverse-i-search)`': \x1b[K"},
+        {"12", "\r(reverse-i-search)`12': (1200+345)*12\x1b[K\x1b[2D"},
+        {"x", "\r(failed reverse-i-search)`12x': (1200+345)*12\x1b[K\x1b[2D\a"},
+        {BACKSPACE, "\r(reverse-i-search)`12': (1200+345)*12\x1b[K\x1b[2D"},
+        {BACKSPACE + BACKSPACE + u8"丷", u8"\r(reverse-i-search)`丷': 丷+1\x1b[K\x1b[4D"},
+        {CTRL_G, "\r\x1b[K"},
+    };
+    for (const auto& [keys, screen] : steps) {
+        SCOPED_TRACE(shownBytes(keys));
+        editing.send(keys);
+        EXPECT_EQ(shownBytes(editing.draw()), shownBytes(screen));
+    }
+    editing.send(CTRL_R + "7" + ESC);
+    editing.send(PAUSE);
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\r7*8\x1b[K\x1b[3D"));
+}
+
+// On a narrow row the search text keeps its end in sight, and the line a
+// third of the row.
+TEST(Editor, ShowsTheSearchOnANarrowRow) {
+    Editing editing(20);
+    editing.recalling(gbkLines(SEARCHED));
+    editing.send(CTRL_R + "12");
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rsearch)`12': +345)*\x1b[K"));
+    editing.send(repeated("9", 30));
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\r" + repeated("9", 10) + "': +345)*\x1b[K\a"));
+}
+
 TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
     Editing editing(20);
     editing.send("0123456789abc" + HOME);
@@ -543,7 +793,7 @@ TEST(Editor, AsksForNoDrawingForAKeyThatChangesNothing) {
     Editing editing;
     editing.send("12");
     editing.draw();
-    for (const std::string& key : {UP, F3, INSERT, std::string("\t"), RIGHT, END, DELETE, CTRL_K}) {
+    for (const std::string& key : {PAGE_UP, F3, INSERT, std::string("\t"), RIGHT, END, DELETE, CTRL_K}) {
         SCOPED_TRACE(shownBytes(key));
         editing.send(key);
         EXPECT_FALSE(editing.drawDue());

@@ -1,6 +1,10 @@
 // The built program end to end, stdin and stdout as pipes: whole outputs,
 // compared byte for byte as GBK.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -15,6 +19,7 @@
 #include "support/program.h"
 #include "support/pty.h"
 #include "support/repeated.h"
+#include "support/scratch.h"
 #include "support/texts.h"
 #include "common/version.h"
 
@@ -751,6 +756,81 @@ TEST(CommandLine, FailsAsTheDialogueDoesWhenItsOutputCannotBeWritten) {
         EXPECT_EQ(full.status, 1);
         EXPECT_EQ(full.errors, CANNOT_WRITE + "No space left on device\n");
     }
+}
+
+// --- The history file, which only a line edited on a terminal reads or writes.
+
+// How many times the watched files were opened, read, written or made since
+// the last call.
+int eventsOn(int watch) {
+    int events = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t count; (count = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < count;) {
+            const inotify_event* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            events++;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    return events;
+}
+
+TEST(History, ARunWithoutTheEditorNeverOpensTheHistoryFile) {
+    if (testsWindowsProgram()) GTEST_SKIP() << "the Windows program keeps no history file";
+    ScratchFolder folder;
+    // A home under a regular file: nothing can be made in it, not even by root.
+    writeFile(folder.path + "/file", "");
+    const std::string home = folder.path + "/file/home";
+    // History files that are FIFOs: an open for reading would wait for a writer.
+    const std::string named = folder.path + "/named";
+    const std::string state = folder.path + "/state";
+    ASSERT_EQ(mkfifo(named.c_str(), 0600), 0);
+    ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((state + "/kestrune").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo((state + "/kestrune/history").c_str(), 0600), 0);
+    int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    for (const std::string& path : {named, state, state + "/kestrune", state + "/kestrune/history"}) {
+        ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN | IN_ACCESS | IN_MODIFY | IN_CREATE), 0);
+    }
+
+    const char* given = getenv("KESTRUNE_HISTORY");
+    const std::string saved = given == nullptr ? "" : given;
+    unsetenv("KESTRUNE_HISTORY");
+    struct EnvironmentCase {
+        std::string name;
+        std::vector<std::string> environment;
+    };
+    const EnvironmentCase environments[] = {
+        {"a home that cannot be written", {"HOME=" + home, "XDG_STATE_HOME="}},
+        {"a named history that is a FIFO", {"HOME=" + home, "KESTRUNE_HISTORY=" + named}},
+        {"a state folder whose history is a FIFO", {"HOME=" + home, "XDG_STATE_HOME=" + state}},
+    };
+    struct RunCase {
+        std::string input;
+        std::vector<std::string> arguments;
+    };
+    const RunCase runs[] = {{"1+2\nR", {}}, {"", {}}, {"", {"1+2"}}, {"", {"--help"}}, {"", {"--version"}}};
+    for (const RunCase& run : runs) {
+        SCOPED_TRACE(run.arguments.empty() ? "piped: " + shownBytes(run.input) : run.arguments[0]);
+        ProgramRun before = runProgram(run.input, run.arguments);
+        for (const EnvironmentCase& c : environments) {
+            SCOPED_TRACE(c.name);
+            Plumbing plumbing;
+            plumbing.environment = c.environment;
+            ProgramRun now = runProgram(run.input, run.arguments, startBoundMs(), plumbing);
+            EXPECT_EQ(now.output, before.output);
+            EXPECT_EQ(now.errors, before.errors);
+            EXPECT_EQ(now.status, before.status);
+        }
+    }
+    if (given != nullptr) setenv("KESTRUNE_HISTORY", saved.c_str(), 1);
+    EXPECT_EQ(eventsOn(watch), 0) << "a run opened a history file or made one";
+
+    // The watch does see an open: the test's own.
+    close(open(named.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    EXPECT_GT(eventsOn(watch), 0);
+    close(watch);
 }
 
 }  // namespace

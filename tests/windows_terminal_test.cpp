@@ -2,6 +2,7 @@
 // whose console then draws on the pane in a UTF-8 locale. Typed at and read
 // as a person would; the console's own state is checked from inside by
 // console_handback.exe, run in the same way.
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -140,6 +141,57 @@ TEST_F(WindowsConsole, ComputesArgumentsAndShowsTheirMessagesInTheConsole) {
         << terminal.screen();
     EXPECT_NE(terminal.title(), "pwned");
     EXPECT_EQ(terminal.settings(), before);
+}
+
+// The console's own line input keeps the lines typed in one console window,
+// across the programs run there; the calculator keeps no history of its own
+// on Windows. Run twice from one cmd, the second run recalls the first one's
+// line with Up (in wine's console after cmd's own command lines, which share
+// the history there). Run from a Unix shell, each run has a console of its
+// own, and there is nothing to recall.
+TEST_F(WindowsConsole, RecallsALineOfAnEarlierRunOnlyInTheSameConsoleWindow) {
+    std::string dosPath = "Z:" + windowsProgram("kestrune.exe");
+    std::replace(dosPath.begin(), dosPath.end(), '/', '\\');
+    run("cmd /k 'prompt ready$G'");
+    ASSERT_TRUE(terminal.waitFor("ready>", START_MS)) << terminal.screen();
+    for (int time = 1; time <= 2; time++) {
+        SCOPED_TRACE("run " + std::to_string(time));
+        terminal.type(dosPath);
+        terminal.press({"Enter"});
+        ASSERT_TRUE(terminal.waitFor(PROMPT, START_MS)) << terminal.screen();
+        if (time == 1) {
+            enterLine("6*7");
+        } else {
+            // Up until the line shows, at most three times: cmd's lines come first.
+            for (int press = 0; press < 3 && terminal.screen().find(PROMPT + "\n6*7") == std::string::npos;
+                 press++) {
+                terminal.press({"Up"});
+                terminal.waitFor(PROMPT + "\n6*7", 3000);
+            }
+            // The results clear the screen, the first run's results with it.
+            terminal.press({"Enter"});
+            ASSERT_TRUE(waitUntilGone(PROMPT)) << terminal.screen();
+            ASSERT_TRUE(terminal.waitFor(FINISHED, RUN_MS)) << terminal.screen();
+            EXPECT_NE(terminal.screen().find(u8"原算式：6*7\n"), std::string::npos) << terminal.screen();
+        }
+        terminal.press({"r"});
+        // The results' clearing took the earlier prompts away.
+        ASSERT_TRUE(terminal.waitFor("ready>", RUN_MS)) << terminal.screen();
+    }
+    terminal.type("exit");
+    terminal.press({"Enter"});
+    ASSERT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
+
+    // Had Up recalled 6*7 in a console of its own, the line would be 6*71.
+    terminal.type("clear");
+    terminal.press({"Enter"});
+    ASSERT_TRUE(waitUntilGone(FINISHED)) << terminal.screen();
+    startCalculator();
+    terminal.press({"Up"});
+    enterLine("1");
+    EXPECT_NE(terminal.screen().find(u8"原算式：1\n"), std::string::npos) << terminal.screen();
+    terminal.press({"r"});
+    EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
 }
 
 TEST_F(WindowsConsole, HandsTheConsoleBackAsItWas) {

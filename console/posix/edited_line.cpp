@@ -1,9 +1,11 @@
 // The editor on the real terminal: keys read whole from the input buffer in
 // key mode, the row redrawn when no key is waiting, on a new width, and after
-// the program was stopped and continued.
+// the program was stopped and continued; the lines of earlier runs offered
+// from the history file, and the line added to it once Enter ends it.
 #include "console/posix/edited_line.h"
 
 #include <errno.h>
+#include <limits.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -13,6 +15,7 @@
 #include "console/posix/editor_keys.h"
 #include "console/posix/editor_model.h"
 #include "console/posix/editor_row.h"
+#include "console/posix/history.h"
 #include "console/posix/keys.h"
 #include "console/posix/terminal.h"
 #include "console/posix/terminal_record.h"
@@ -92,6 +95,35 @@ EditResult editUntilDone(EditedLine* edited, EditorRow* row, const sigset_t* wai
     }
 }
 
+// The editor's earlier lines are the history file's entries, as loaded.
+bool findHistoryLine(const void*, int32_t age, EarlierLine* line) {
+    HistoryEntry entry;
+    if (!findHistoryEntry(age, &entry)) return false;
+    *line = EarlierLine{entry.bytes, entry.length};
+    return true;
+}
+
+// Where this run's history is kept, if anywhere: found, and read, only once
+// a line is edited.
+struct RunHistory {
+    bool kept;
+    char path[PATH_MAX];
+};
+
+void offerHistory(RunHistory* history, EditedLine* edited) {
+    history->kept = findHistoryFile(history->path, sizeof history->path);
+    if (!history->kept) return;
+    loadHistory(history->path);
+    offerEarlierLines(edited, findHistoryLine, nullptr);
+}
+
+// A line ended by Enter, not by the end of input, is kept for later runs.
+void keepLine(const RunHistory* history, const EditedLine* edited, EditResult result) {
+    if (history->kept && result == EDIT_LINE_DONE) {
+        addToHistory(history->path, edited->line.bytes, edited->line.length);
+    }
+}
+
 void setResizeHandler(struct sigaction* previous) {
     struct sigaction action = {};
     action.sa_handler = noteResize;
@@ -128,10 +160,13 @@ bool readEditedLine(char* bytes, int32_t capacity) {
 
     EditedLine edited;
     startEditedLine(&edited, bytes, capacity);
+    RunHistory history;
+    offerHistory(&history, &edited);
     EditorRow row;
     startRow(&row, terminalColumns(), &terminalRecord()->charset);
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
-    if (editUntilDone(&edited, &row, &waitingMask) == EDIT_INPUT_ENDED) endInput();
+    EditResult result = editUntilDone(&edited, &row, &waitingMask);
+    if (result == EDIT_INPUT_ENDED) endInput();
     TerminalChunk screen = chunkFor(STDOUT_FILENO);
     if (rowIsDue(&row, &edited)) drawRow(&row, &edited, collectForTerminal, &screen);
     flushTerminalChunk(&screen);
@@ -140,6 +175,7 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     endPasteBrackets();
     leaveRow(collectForTerminal, &screen);
     flushTerminalChunk(&screen);
+    keepLine(&history, &edited, result);
 
     sigprocmask(SIG_SETMASK, &previousMask, nullptr);
     sigaction(SIGWINCH, &previousResize, nullptr);

@@ -35,10 +35,16 @@ constexpr ByteKey CONTROL_KEYS[] = {
     {control('X'), ACTION_CTRL_X},
     {control('D'), ACTION_DELETE_OR_END_INPUT},
     {control('L'), ACTION_REDRAW},
+    {control('P'), ACTION_PREVIOUS_LINE},
+    {control('N'), ACTION_NEXT_LINE},
+    {control('R'), ACTION_SEARCH_BACK},
+    {control('G'), ACTION_CANCEL},
 };
 
 // The final byte of an arrow, Home or End, after ESC [ or ESC O.
 constexpr ByteKey CURSOR_KEYS[] = {
+    {'A', ACTION_PREVIOUS_LINE},
+    {'B', ACTION_NEXT_LINE},
     {'D', ACTION_LEFT},
     {'C', ACTION_RIGHT},
     {'H', ACTION_HOME},
@@ -56,6 +62,10 @@ constexpr ByteKey ALT_KEYS[] = {
     {'F', ACTION_WORD_RIGHT},
     {'d', ACTION_REMOVE_WORD_AFTER},
     {'D', ACTION_REMOVE_WORD_AFTER},
+    {'y', ACTION_YANK_POP},
+    {'Y', ACTION_YANK_POP},
+    {'<', ACTION_OLDEST_LINE},
+    {'>', ACTION_TYPED_LINE},
 };
 
 template <size_t N>
@@ -128,11 +138,15 @@ EditAction controlSequenceAction(const unsigned char* bytes, int32_t length) {
     if (final == '~') return keypadAction(numbers[0]);
     if (given > 0 && numbers[0] != 1) return ACTION_IGNORED;
     EditAction action = actionOf(CURSOR_KEYS, final);
+    // Up and Down with a modifier are keys of their own: none recalls a line.
+    if (numbers[1] > 1 && (action == ACTION_PREVIOUS_LINE || action == ACTION_NEXT_LINE)) {
+        return ACTION_IGNORED;
+    }
     return movesByWords(numbers[1]) ? byWords(action) : action;
 }
 
 EditAction escapeAction(const unsigned char* bytes, int32_t length) {
-    if (length == 1) return ACTION_IGNORED;  // a lone Esc
+    if (length == 1) return ACTION_ESCAPE;  // a lone Esc
     if (length == 2) return actionOf(ALT_KEYS, bytes[1]);
     if (bytes[1] == '[') return controlSequenceAction(bytes, length);
     if (bytes[1] == 'O' && length == 3) return actionOf(CURSOR_KEYS, bytes[2]);

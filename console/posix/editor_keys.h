@@ -17,18 +17,34 @@
 //   Alt-DEL, Alt-^H       remove the word before the cursor
 //   Alt-d                 remove the word after the cursor
 //   ^Y                    put back what the last removals above took
+//   Alt-y                 right after ^Y or Alt-y: put back the removal before
+//                         that one instead (the ring keeps the last 10)
 //   ^_, ^X ^U             undo the last change
 //   ^T                    swap the characters around the cursor (the last two
 //                         at the end of the line)
+//   Up, ^P / Down, ^N     the earlier line before / after the one shown
+//                         (after the newest: the line being typed)
+//   Alt-< / Alt->         the oldest earlier line / the line being typed
+//   ^R                    search back through the earlier lines
+//                         (editor_recall.h); while searching:
+//     a character, DEL    add to / take from the text searched for
+//     ^R                  the next older line that holds it
+//     ^G                  end the search: the line as it was before it
+//     Esc                 end the search: the line found, to edit
+//     any key that edits  end the search with the line found, and act on it
+//                         (Enter ends the line)
 //   CR, LF                end the line
 //   ^L                    redraw
 //   a bracketed paste     its text inserted; a newline in it ends the line,
 //                         and the rest of the paste is dropped
 //   anything else         ignored: every other control byte, every other
-//                         escape sequence, a lone Esc, ^X with any key but ^U
+//                         escape sequence (Up and Down with a modifier too),
+//                         a lone Esc and ^G outside a search, ^X with any key
+//                         but ^U
 //
 // The sequences behind the keys above, as terminals send them:
 //   ESC [ D, ESC [ C, ESC O D, ESC O C     Left, Right
+//   ESC [ A, ESC [ B, ESC O A, ESC O B     Up, Down
 //   ESC [ H, ESC [ F, ESC O H, ESC O F     Home, End
 //   ESC [ 1 ~, ESC [ 7 ~ / ESC [ 4 ~, ESC [ 8 ~
 //                                          Home / End of the VT220 keypad
@@ -37,7 +53,8 @@
 //                                          (1 + 1 Shift + 2 Alt + 4 Ctrl)
 //   ESC [ 2 0 0 ~ ... ESC [ 2 0 1 ~        a bracketed paste
 //   ESC ESC [ D, ESC ESC [ C               Alt with Left, Right
-//   ESC b, ESC f, ESC d                    Alt-b, Alt-f, Alt-d (either case)
+//   ESC b, ESC f, ESC d, ESC y             Alt-b, Alt-f, Alt-d, Alt-y (either case)
+//   ESC <, ESC >                           Alt-<, Alt->
 //   ESC DEL, ESC ^H                        Alt-DEL, Alt-^H
 #pragma once
 

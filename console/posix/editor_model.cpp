@@ -3,22 +3,12 @@
 #include <string.h>
 
 #include "console/gbk_text.h"
+#include "console/posix/editor_recall.h"
 
 namespace {
 
-// The line and the kill buffer hold only GBK as the editor stores it: one
-// byte, or a lead byte from 0x81 and a trail byte.
-int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset) {
-    unsigned char lead = static_cast<unsigned char>(bytes[offset]);
-    return isGbkLead(lead) && offset + 1 < length ? 2 : 1;
-}
-
-// A trail byte can look like a lead byte or like ASCII, so characters are
-// found by walking from the start.
 int32_t previousCharacter(const LineStore* line, int32_t offset) {
-    int32_t start = 0;
-    for (int32_t next = 0; next < offset; next += characterLengthAt(line, next)) start = next;
-    return start;
+    return previousCharacterIn(line->bytes, line->length, offset);
 }
 
 // The bytes at and after `offset` changed.
@@ -27,28 +17,18 @@ void changedFrom(EditedLine* edited, int32_t offset) {
     edited->changed = true;
 }
 
-void refuse(EditedLine* edited) {
-    edited->refused = true;
-    edited->changed = true;
-}
-
-// Keeps the line as it is now, for undo; once the ring is full the oldest
-// copy makes room.
-void rememberForUndo(EditedLine* edited) {
-    UndoStep* step = &edited->undo[edited->undoNext];
-    memcpy(step->bytes, edited->line.bytes, static_cast<size_t>(edited->line.length));
-    step->length = edited->line.length;
-    step->cursor = edited->cursor;
+// Where undo keeps its next copy; once the ring is full the oldest copy
+// makes room.
+LineCopy* newUndoStep(EditedLine* edited) {
+    LineCopy* step = &edited->undo[edited->undoNext];
     edited->undoNext = (edited->undoNext + 1) % UNDO_DEPTH;
     if (edited->undoCount < UNDO_DEPTH) edited->undoCount++;
+    return step;
 }
 
-// Every key but an insertion right after another one is a change of its own.
-void rememberChange(EditedLine* edited, PreviousKey key) {
-    if (key != PREVIOUS_INSERT || edited->previous != PREVIOUS_INSERT) rememberForUndo(edited);
-}
-
-// The copy was of a line no longer than this buffer holds, so it always fits.
+// The copy was of a line no longer than this buffer holds, so it always
+// fits. Undo brings back the earlier line it was too, so that Up and Down go
+// on from there.
 void undoLastChange(EditedLine* edited) {
     if (edited->undoCount == 0) {
         refuse(edited);
@@ -56,14 +36,9 @@ void undoLastChange(EditedLine* edited) {
     }
     edited->undoNext = (edited->undoNext + UNDO_DEPTH - 1) % UNDO_DEPTH;
     edited->undoCount--;
-    const UndoStep* step = &edited->undo[edited->undoNext];
-    LineStore* line = &edited->line;
-    memset(line->bytes, 0, static_cast<size_t>(line->length));
-    memcpy(line->bytes, step->bytes, static_cast<size_t>(step->length));
-    line->length = step->length;
-    line->cut = false;
-    edited->cursor = step->cursor;
-    changedFrom(edited, 0);
+    const LineCopy* step = &edited->undo[edited->undoNext];
+    putLine(edited, step->bytes, step->length, step->cursor, false);
+    edited->shownAge = step->age;
 }
 
 // Puts a whole GBK character in at the cursor; false, and the line marked
@@ -90,11 +65,10 @@ bool insertTyped(EditedLine* edited, const char* character, size_t length) {
     return insertCharacter(edited, character, length);
 }
 
-// A removal of something clears the cut: the user now edits the line the row
-// shows, and that is the line computed.
-void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
-    if (from >= to) return;
-    rememberChange(edited, PREVIOUS_OTHER);
+// Takes the bytes from..to out of the line. A removal of something clears
+// the cut: the user now edits the line the row shows, and that is the line
+// computed.
+void takeOut(EditedLine* edited, int32_t from, int32_t to) {
     LineStore* line = &edited->line;
     memmove(line->bytes + from, line->bytes + to, static_cast<size_t>(line->length - to));
     // Every byte of the buffer is scanned, not only those before the zero
@@ -106,25 +80,47 @@ void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
     changedFrom(edited, from);
 }
 
-// Removes from..to into the kill buffer; returns whether the removals run on
-// from here. Removals in a row gather there, each before or after the others
-// as it lay in the line. A run begins with a removal of something, which
-// empties the buffer first, and all of it comes out of one line: together
-// they always fit. A removal of nothing changes nothing, and begins no run.
+void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
+    if (from >= to) return;
+    rememberChange(edited, PREVIOUS_OTHER);
+    takeOut(edited, from, to);
+}
+
+// A new removal, the newest of the ring; once the ring is full it takes the
+// place of the oldest.
+KilledText* startKill(KillRing* ring) {
+    ring->newest = (ring->newest + 1) % KILL_RING_SIZE;
+    if (ring->count < KILL_RING_SIZE) ring->count++;
+    KilledText* kill = &ring->kills[ring->newest];
+    kill->length = 0;
+    return kill;
+}
+
+// The removal `age` steps older than the newest, of the ring's count.
+const KilledText* killOfAge(const KillRing* ring, int32_t age) {
+    return &ring->kills[(ring->newest + KILL_RING_SIZE - age) % KILL_RING_SIZE];
+}
+
+// Removes from..to into the kill ring; returns whether the removals run on
+// from here. Removals in a row gather in the newest removal, each before or
+// after the others as it lay in the line. A run begins with a removal of
+// something, which starts a new removal of the ring, and all of it comes out
+// of one line: together they always fit. A removal of nothing changes
+// nothing, and begins no run.
 bool killBytes(EditedLine* edited, int32_t from, int32_t to, bool beforeTheOthers) {
     if (from >= to) return edited->previous == PREVIOUS_KILL;
+    KillRing* ring = &edited->killRing;
+    KilledText* kill = edited->previous == PREVIOUS_KILL ? &ring->kills[ring->newest] : startKill(ring);
     int32_t length = to - from;
-    if (edited->previous != PREVIOUS_KILL) edited->killedLength = 0;
-    int32_t room = MAX_LINE - 1 - edited->killedLength;
+    int32_t room = MAX_LINE - 1 - kill->length;
     if (length > room) length = room;
-    char* killed = edited->killed;
     if (beforeTheOthers) {
-        memmove(killed + length, killed, static_cast<size_t>(edited->killedLength));
-        memcpy(killed, edited->line.bytes + from, static_cast<size_t>(length));
+        memmove(kill->bytes + length, kill->bytes, static_cast<size_t>(kill->length));
+        memcpy(kill->bytes, edited->line.bytes + from, static_cast<size_t>(length));
     } else {
-        memcpy(killed + edited->killedLength, edited->line.bytes + from, static_cast<size_t>(length));
+        memcpy(kill->bytes + kill->length, edited->line.bytes + from, static_cast<size_t>(length));
     }
-    edited->killedLength += length;
+    kill->length += length;
     removeBytes(edited, from, to);
     return true;
 }
@@ -132,16 +128,40 @@ bool killBytes(EditedLine* edited, int32_t from, int32_t to, bool beforeTheOther
 // The removals that Ctrl-Y puts back.
 PreviousKey keyAfterKill(bool killing) { return killing ? PREVIOUS_KILL : PREVIOUS_OTHER; }
 
-// The GBK characters of the kill buffer, as many as fit, in one change; the
+// The GBK characters of the removal `age`, as many as fit, at the cursor; the
 // first that does not fit is refused and cuts the line, as typing it would.
-void yank(EditedLine* edited) {
-    if (edited->killedLength == 0) return;
-    rememberChange(edited, PREVIOUS_OTHER);
-    for (int32_t offset = 0; offset < edited->killedLength;) {
-        int32_t length = characterLengthIn(edited->killed, edited->killedLength, offset);
-        if (!insertCharacter(edited, edited->killed + offset, static_cast<size_t>(length))) return;
+// What went in is kept for an Alt-y after it.
+void putBackKill(EditedLine* edited, int32_t age) {
+    const KilledText* kill = killOfAge(&edited->killRing, age);
+    edited->yanked = Yanked{edited->cursor, edited->cursor, age};
+    for (int32_t offset = 0; offset < kill->length;) {
+        int32_t length = characterLengthIn(kill->bytes, kill->length, offset);
+        if (!insertCharacter(edited, kill->bytes + offset, static_cast<size_t>(length))) break;
         offset += length;
     }
+    edited->yanked.to = edited->cursor;
+}
+
+// Puts back the newest removal, in one change.
+PreviousKey yank(EditedLine* edited) {
+    if (edited->killRing.count == 0) return PREVIOUS_OTHER;
+    rememberChange(edited, PREVIOUS_OTHER);
+    putBackKill(edited, 0);
+    return PREVIOUS_YANK;
+}
+
+// Right after a yank, what it put in gives way to the next older removal,
+// round the ring, in a change of its own; at any other time there is
+// nothing to replace.
+PreviousKey yankPop(EditedLine* edited) {
+    if (edited->previous != PREVIOUS_YANK) {
+        refuse(edited);
+        return PREVIOUS_OTHER;
+    }
+    rememberChange(edited, PREVIOUS_OTHER);
+    takeOut(edited, edited->yanked.from, edited->yanked.to);
+    putBackKill(edited, (edited->yanked.age + 1) % edited->killRing.count);
+    return PREVIOUS_YANK;
 }
 
 void moveCursor(EditedLine* edited, int32_t offset) {
@@ -294,7 +314,10 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
             *keyWas = keyAfterKill(killBytes(edited, edited->cursor, nextWordEnd(edited), false));
             break;
         case ACTION_YANK:
-            yank(edited);
+            *keyWas = yank(edited);
+            break;
+        case ACTION_YANK_POP:
+            *keyWas = yankPop(edited);
             break;
         case ACTION_UNDO:
             undoLastChange(edited);
@@ -313,7 +336,21 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
         case ACTION_PASTE_START:
             edited->paste = PASTE_INSERTING;
             break;
+        case ACTION_PREVIOUS_LINE:
+        case ACTION_NEXT_LINE:
+        case ACTION_OLDEST_LINE:
+        case ACTION_TYPED_LINE:
+            // A move with nowhere to go leaves a run of moves going on.
+            if (recallLine(edited, action) || edited->previous == PREVIOUS_RECALL) {
+                *keyWas = PREVIOUS_RECALL;
+            }
+            break;
+        case ACTION_SEARCH_BACK:
+            startSearch(edited);
+            break;
         case ACTION_PASTE_END:
+        case ACTION_CANCEL:
+        case ACTION_ESCAPE:
         case ACTION_IGNORED:
             break;
     }
@@ -331,16 +368,32 @@ void startEditedLine(EditedLine* edited, char* bytes, int32_t capacity) {
     memset(bytes, 0, static_cast<size_t>(capacity));
     edited->line = startLine(bytes, capacity);
     edited->cursor = 0;
-    edited->killedLength = 0;
+    edited->killRing.count = 0;
+    edited->killRing.newest = 0;
     edited->previous = PREVIOUS_OTHER;
     edited->paste = PASTE_NONE;
     edited->undoCount = 0;
     edited->undoNext = 0;
     lineWasShown(edited);
+    edited->findEarlier = nullptr;
+    edited->earlierLines = nullptr;
+    edited->shownAge = TYPED_LINE;
+    edited->search.active = false;
+    edited->search.failed = false;
+    edited->search.textLength = 0;
+}
+
+void offerEarlierLines(EditedLine* edited, FindEarlierLine find, const void* lines) {
+    edited->findEarlier = find;
+    edited->earlierLines = lines;
 }
 
 EditResult editLine(EditedLine* edited, EditAction action, const char* character, size_t length) {
     if (edited->paste != PASTE_NONE) return pasteAction(edited, action, character, length);
+    if (edited->search.active && searchKey(edited, action, character, length)) {
+        edited->previous = PREVIOUS_OTHER;
+        return EDIT_GOES_ON;
+    }
     PreviousKey keyWas = PREVIOUS_OTHER;
     EditResult result = EDIT_GOES_ON;
     if (edited->previous == PREVIOUS_CTRL_X) {
@@ -357,4 +410,50 @@ void lineWasShown(EditedLine* edited) {
     edited->changed = false;
     edited->changedFrom = MAX_LINE;
     edited->refused = false;
+}
+
+void refuse(EditedLine* edited) {
+    edited->refused = true;
+    edited->changed = true;
+}
+
+void rememberCopy(EditedLine* edited, const LineCopy* copy) { *newUndoStep(edited) = *copy; }
+
+void rememberChange(EditedLine* edited, PreviousKey key) {
+    bool runGoesOn = (key == PREVIOUS_INSERT || key == PREVIOUS_RECALL) && edited->previous == key;
+    if (!runGoesOn) copyLine(edited, newUndoStep(edited));
+}
+
+void copyLine(const EditedLine* edited, LineCopy* copy) {
+    memcpy(copy->bytes, edited->line.bytes, static_cast<size_t>(edited->line.length));
+    copy->length = edited->line.length;
+    copy->cursor = edited->cursor;
+    copy->age = edited->shownAge;
+    copy->cut = edited->line.cut;
+}
+
+// Every byte after the line is zero, as everywhere.
+void putLine(EditedLine* edited, const char* bytes, int32_t length, int32_t cursor, bool cut) {
+    LineStore* line = &edited->line;
+    memset(line->bytes, 0, static_cast<size_t>(line->length));
+    memcpy(line->bytes, bytes, static_cast<size_t>(length));
+    line->length = length;
+    line->cut = cut;
+    edited->cursor = cursor;
+    changedFrom(edited, 0);
+}
+
+// A trail byte can look like a lead byte or like ASCII, so characters are
+// found by walking from the start.
+int32_t previousCharacterIn(const char* bytes, int32_t length, int32_t offset) {
+    int32_t start = 0;
+    for (int32_t next = 0; next < offset; next += characterLengthIn(bytes, length, next)) start = next;
+    return start;
+}
+
+// The line, the kill ring and the earlier lines hold only GBK as the editor
+// stores it: one byte, or a lead byte from 0x81 and a trail byte.
+int32_t characterLengthIn(const char* bytes, int32_t length, int32_t offset) {
+    unsigned char lead = static_cast<unsigned char>(bytes[offset]);
+    return isGbkLead(lead) && offset + 1 < length ? 2 : 1;
 }

@@ -24,6 +24,13 @@ void chooseWidthLocale() {
     }
 }
 
+// What the row shows before the line while a search goes on, as readline
+// shows it: the label, the text searched for, and the end of the label.
+constexpr char SEARCH_LABEL[] = "(reverse-i-search)`";
+constexpr char FAILED_SEARCH_LABEL[] = "(failed reverse-i-search)`";
+constexpr char SEARCH_LABEL_END[] = "': ";
+constexpr int32_t MOST_SEARCH_PROMPT = sizeof FAILED_SEARCH_LABEL + MAX_LINE + sizeof SEARCH_LABEL_END;
+
 // Columns a character takes, or -1 for one this locale cannot print.
 int columnsOf(uint32_t codePoint) {
     locale_t previous = widthLocale != nullptr ? uselocale(widthLocale) : nullptr;
@@ -97,11 +104,10 @@ int32_t characterAtColumn(const EditorRow* row, const LineStore* line, int32_t c
     return offset;
 }
 
-// Scrolls the row sideways just far enough for the cursor to be seen, and
-// back to the start whenever the whole line fits.
-void keepCursorShown(EditorRow* row, const EditedLine* edited) {
+// Scrolls the line sideways within its `room` just far enough for the cursor
+// to be seen, and back to the start whenever the whole line fits.
+void keepCursorShown(EditorRow* row, const EditedLine* edited, int32_t room) {
     const LineStore* line = &edited->line;
-    int32_t room = textColumns(row);
     int32_t cursorColumn = widthBetween(row, line, 0, edited->cursor);
     if (cursorColumn + widthBetween(row, line, edited->cursor, line->length) <= room) {
         row->firstShown = 0;
@@ -113,6 +119,46 @@ void keepCursorShown(EditorRow* row, const EditedLine* edited) {
 }
 
 void emitText(EmitBytes emit, void* context, const char* text) { emit(text, strlen(text), context); }
+
+void appendText(char* prompt, int32_t* length, const char* text, size_t textLength) {
+    memcpy(prompt + *length, text, textLength);
+    *length += static_cast<int32_t>(textLength);
+}
+
+int32_t composeSearchPrompt(const Search* search, char* prompt) {
+    int32_t length = 0;
+    const char* label = search->failed ? FAILED_SEARCH_LABEL : SEARCH_LABEL;
+    appendText(prompt, &length, label, strlen(label));
+    appendText(prompt, &length, search->text, static_cast<size_t>(search->textLength));
+    appendText(prompt, &length, SEARCH_LABEL_END, strlen(SEARCH_LABEL_END));
+    return length;
+}
+
+// Draws the search's prompt at the start of the row and returns the columns
+// it took. A prompt too wide for the row loses its start, so that the end of
+// the text is seen, and a third of the row is left for the line.
+int32_t drawSearchPrompt(const EditorRow* row, const Search* search, int32_t room, EmitBytes emit,
+                         void* context) {
+    char prompt[MOST_SEARCH_PROMPT];
+    int32_t length = composeSearchPrompt(search, prompt);
+    unsigned char widths[MOST_SEARCH_PROMPT];
+    int32_t width = 0;
+    for (int32_t offset = 0; offset < length; offset += characterLengthIn(prompt, length, offset)) {
+        size_t characterLength = static_cast<size_t>(characterLengthIn(prompt, length, offset));
+        widths[offset] = static_cast<unsigned char>(glyphOf(row->charset, prompt + offset, characterLength).width);
+        width += widths[offset];
+    }
+    int32_t lineRoom = room / 3 > 0 ? room / 3 : 1;
+    int32_t first = 0;
+    for (; width > room - lineRoom; first += characterLengthIn(prompt, length, first)) width -= widths[first];
+    for (int32_t offset = first; offset < length;) {
+        int32_t characterLength = characterLengthIn(prompt, length, offset);
+        Glyph glyph = glyphOf(row->charset, prompt + offset, static_cast<size_t>(characterLength));
+        emit(glyph.bytes, glyph.length, context);
+        offset += characterLength;
+    }
+    return width;
+}
 
 }  // namespace
 
@@ -130,9 +176,10 @@ bool rowIsDue(const EditorRow* row, const EditedLine* edited) { return row->draw
 void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
     const LineStore* line = &edited->line;
     followChanges(row, edited);
-    keepCursorShown(row, edited);
-    int32_t room = textColumns(row);
     emitText(emit, context, "\r");
+    int32_t room = textColumns(row);
+    if (edited->search.active) room -= drawSearchPrompt(row, &edited->search, room, emit, context);
+    keepCursorShown(row, edited, room);
     int32_t drawn = 0;
     for (int32_t offset = row->firstShown; offset < line->length;
          offset += characterLengthAt(line, offset)) {

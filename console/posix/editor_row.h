@@ -1,8 +1,12 @@
 // Internal to the POSIX console layer.
 // The line editor's row: the edited line (editor_model.h) shown on one row of
 // the terminal, in its character set and its columns, scrolled sideways so
-// that the cursor is always visible. Only the bytes of a redraw come out; the
-// terminal's side (edited_line.cpp) writes them.
+// that the cursor is always visible. While a search goes on, the row begins
+// with its text, as readline shows it:
+//   (reverse-i-search)`text': line
+//   (failed reverse-i-search)`text': line     where no line holds the text
+// Only the bytes of a redraw come out; the terminal's side (edited_line.cpp)
+// writes them.
 //
 // Control sequences its screen updates hold:
 //   CR          cursor to the start of the row
@@ -10,7 +14,8 @@
 //   ESC [ J     erase from the cursor to the end of the screen: after the
 //               terminal narrowed, what the old row left below the cursor
 //   ESC [ n D   cursor n columns left
-//   BEL         the bell: a character did not fit, or a key had nothing to do
+//   BEL         the bell: a character did not fit, a key had nothing to do,
+//               or a search found nothing
 //   CR LF       once the line is done: cursor to the start of the next row
 // and around the editing, written by the terminal's side (edited_line.cpp):
 //   ESC [ ? 2 0 0 4 h   bracketed paste on: a paste comes between
