@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install --strip into a scratch prefix puts exactly the program,
-# stripped, its compressed manual page, the README and Debian's documents
-# where GNUInstallDirs says, and the installed program runs a piped line.
+# stripped, its compressed manual page, the README and the licence where
+# GNUInstallDirs says, and the installed program runs a piped line.
 # Usage: install_test.sh CMAKE BUILD_DIR SOURCE_DIR VERSION
 source "$(dirname "$0")/common.sh"
 cmake=$1
@@ -14,8 +14,7 @@ prefix=$scratch/prefix
 "$cmake" --install "$build" --prefix "$prefix" --strip >"$scratch/install.log" ||
   { cat "$scratch/install.log" >&2; fail "cmake --install failed"; }
 
-printf '%s\n' bin/kestrune share/doc/kestrune/README.md share/doc/kestrune/changelog.Debian.gz \
-  share/doc/kestrune/changelog.gz share/doc/kestrune/copyright share/lintian/overrides/kestrune \
+printf '%s\n' bin/kestrune share/doc/kestrune/LICENSE share/doc/kestrune/README.md \
   share/man/man1/kestrune.1.gz >"$scratch/expected-files"
 (cd "$prefix" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$scratch/installed-files"
 diff -u "$scratch/expected-files" "$scratch/installed-files" >&2 || fail "installed files differ"
@@ -23,9 +22,7 @@ diff -u "$scratch/expected-files" "$scratch/installed-files" >&2 || fail "instal
 [ -x "$prefix/bin/kestrune" ] || fail "the installed program is not executable"
 expect_stripped "$prefix/bin/kestrune"
 expect_gzipped "$build/man/kestrune.1" "$prefix/share/man/man1/kestrune.1.gz" "installed manual page"
-expect_gzipped "$source_dir/NEWS" "$prefix/share/doc/kestrune/changelog.gz" "installed upstream changelog"
 expect_same_bytes "$source_dir/README.md" "$prefix/share/doc/kestrune/README.md" "installed README"
-expect_same_bytes "$source_dir/packaging/copyright" "$prefix/share/doc/kestrune/copyright" \
-  "installed copyright file"
+expect_same_bytes "$source_dir/LICENSE" "$prefix/share/doc/kestrune/LICENSE" "installed licence"
 expect_runs_a_piped_line "$prefix/bin/kestrune" "$version"
 echo "installs and runs"
