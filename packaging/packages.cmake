@@ -32,4 +32,7 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-shot console calculator for integer e
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP)
+# Every time in the zip is the changelog's (see source_date.cmake).
+set(CPACK_KESTRUNE_CHANGELOG ${PROJECT_SOURCE_DIR}/debian/changelog)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date.cmake)
 include(CPack)
