@@ -20,27 +20,38 @@ std::wstring programPath() {
     return own.substr(0, own.find_last_of(L"\\/") + 1) + L"kestrune.exe";
 }
 
-std::vector<char> versionInfo() {
-    const std::wstring path = programPath();
-    DWORD ignored = 0;
-    DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-    std::vector<char> info(size);
-    if (size == 0 || !GetFileVersionInfoW(path.c_str(), 0, size, info.data())) info.clear();
-    return info;
-}
+// The version resource of kestrune.exe, read for each test as Explorer reads it.
+class VersionResource : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::wstring path = programPath();
+        DWORD ignored = 0;
+        info.resize(GetFileVersionInfoSizeW(path.c_str(), &ignored));
+        if (!info.empty() && !GetFileVersionInfoW(path.c_str(), 0, info.size(), info.data())) info.clear();
+        ASSERT_FALSE(info.empty()) << "kestrune.exe has no version resource";
+    }
+
+    // What VerQueryValueW finds at path, with its length (in bytes, or in
+    // characters for a string), or nullptr.
+    const void* query(const std::wstring& path, UINT* length) {
+        void* value = nullptr;
+        *length = 0;
+        return VerQueryValueW(info.data(), path.c_str(), &value, length) ? value : nullptr;
+    }
+
+    // The string named in the block of one language, or "(none)".
+    std::wstring stringValue(const wchar_t* block, const wchar_t* name) {
+        UINT length = 0;
+        const wchar_t* text = static_cast<const wchar_t*>(
+            query(std::wstring(L"\\StringFileInfo\\") + block + L"\\" + name, &length));
+        if (text == nullptr) return L"(none)";
+        return std::wstring(text, length > 0 && text[length - 1] == L'\0' ? length - 1 : length);
+    }
+
+    std::vector<char> info;
+};
 
 std::wstring wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
-
-// The string VerQueryValueW gives for name in the block of one language, or
-// "(none)" when the block or the name is missing.
-std::wstring stringValue(std::vector<char>& info, const wchar_t* block, const wchar_t* name) {
-    std::wstring path = std::wstring(L"\\StringFileInfo\\") + block + L"\\" + name;
-    void* value = nullptr;
-    UINT length = 0;
-    if (!VerQueryValueW(info.data(), path.c_str(), &value, &length) || value == nullptr) return L"(none)";
-    const wchar_t* text = static_cast<const wchar_t*>(value);
-    return std::wstring(text, length > 0 && text[length - 1] == L'\0' ? length - 1 : length);
-}
 
 std::string shown(const std::wstring& text) {
     std::string out;
@@ -63,14 +74,11 @@ std::vector<unsigned> versionNumbers() {
     return numbers;
 }
 
-TEST(VersionResource, GivesTheProjectVersionInNumbers) {
-    std::vector<char> info = versionInfo();
-    ASSERT_FALSE(info.empty()) << "kestrune.exe has no version resource";
-    void* value = nullptr;
+TEST_F(VersionResource, GivesTheProjectVersionInNumbers) {
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", &value, &length));
+    const VS_FIXEDFILEINFO* fixed = static_cast<const VS_FIXEDFILEINFO*>(query(L"\\", &length));
+    ASSERT_NE(fixed, nullptr);
     ASSERT_EQ(length, sizeof(VS_FIXEDFILEINFO));
-    const VS_FIXEDFILEINFO* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
     EXPECT_EQ(fixed->dwSignature, 0xFEEF04BDu);
     // Four numbers of 16 bits, major first; "1.0" is 1.0.0.0.
     const std::vector<unsigned> numbers = versionNumbers();
@@ -81,15 +89,12 @@ TEST(VersionResource, GivesTheProjectVersionInNumbers) {
     EXPECT_EQ(fixed->dwFileType, static_cast<DWORD>(VFT_APP));
 }
 
-TEST(VersionResource, NamesTheProgramInEnglishAndChinese) {
-    std::vector<char> info = versionInfo();
-    ASSERT_FALSE(info.empty()) << "kestrune.exe has no version resource";
+TEST_F(VersionResource, NamesTheProgramInEnglishAndChinese) {
     // The languages it lists are the blocks it has: U.S. English and
     // Chinese (PRC), both in UTF-16 (code page 1200).
-    void* value = nullptr;
     UINT length = 0;
-    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &value, &length));
-    const WORD* languages = static_cast<const WORD*>(value);
+    const WORD* languages = static_cast<const WORD*>(query(L"\\VarFileInfo\\Translation", &length));
+    ASSERT_NE(languages, nullptr);
     ASSERT_EQ(length, 4 * sizeof(WORD));
     EXPECT_EQ(languages[0], 0x0409);
     EXPECT_EQ(languages[1], 1200);
@@ -120,7 +125,7 @@ TEST(VersionResource, NamesTheProgramInEnglishAndChinese) {
             {L"LegalCopyright", wide(KESTRUNE_COPYRIGHT)},
         };
         for (const Value& expected : values) {
-            EXPECT_EQ(shown(stringValue(info, block.name, expected.name)), shown(expected.text))
+            EXPECT_EQ(shown(stringValue(block.name, expected.name)), shown(expected.text))
                 << shown(expected.name);
         }
     }
