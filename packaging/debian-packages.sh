@@ -17,11 +17,14 @@ version=$(dpkg-parsechangelog -l "$source_dir/debian/changelog" -SVersion)
 tree=$out/kestrune-$version
 rm -rf "$tree"
 mkdir -p "$tree"
-# A file deleted but not yet committed is still listed: only what exists is copied.
+# A file deleted but not yet committed is still listed: only what exists is
+# copied. The copies carry the time they are made (-m), as a fresh clone's
+# files do: dpkg then stamps every file of the packages with the changelog's
+# date, never with an older time a file kept in this tree.
 (cd "$source_dir" && git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do
     if [ -e "$file" ] || [ -L "$file" ]; then printf '%s\0' "$file"; fi
-  done | tar --null --files-from=- -cf -) | tar -xf - -C "$tree"
+  done | tar --null --files-from=- -cf -) | tar -xmf - -C "$tree"
 
 cd "$tree"
 if ! dpkg-buildpackage -us -uc -Jauto "$@" >"$out/build.log" 2>&1; then

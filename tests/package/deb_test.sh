@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Debian source package builds with dpkg-buildpackage, twice, and gives
-# the same .deb files byte for byte: the second build in another folder, a
-# minute later, in another time zone, locale and umask, and without its tests
-# (the nocheck profile). lintian, pedantic, has nothing to say about the
+# the same .deb files byte for byte: first from this tree, as the package
+# workflow builds it, then as a build daemon does, from the source package
+# that the first build made, unpacked in another folder, a minute later, in
+# another time zone, locale and umask, and without its tests (the nocheck
+# profile). lintian, pedantic, has nothing to say about the
 # .changes; the build used the flags of dpkg-buildflags and no -Werror; the
 # program has Debian's hardening; the package holds what `cmake --install`
 # installs and Debian's own documents; installed with dpkg into a scratch root,
@@ -30,11 +32,15 @@ lint_options=(--pedantic --display-info --display-experimental
 lintian "${lint_options[@]}" "$first/kestrune_${version}_$arch.changes" \
   >"$scratch/lintian" 2>&1 &
 lintian_run=$!
-(umask 0002 && TZ=Asia/Shanghai LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=nocheck \
-  "$source_dir/packaging/debian-packages.sh" "$source_dir" "$second" -J"$jobs" -Pnocheck >/dev/null) ||
-  fail "dpkg-buildpackage -Pnocheck failed"
+mkdir -p "$second"
+dpkg-source --extract "$first/kestrune_$version.dsc" "$second/kestrune-$version" >"$scratch/extract.log" 2>&1 ||
+  { cat "$scratch/extract.log" >&2; fail "dpkg-source cannot unpack the source package"; }
+(cd "$second/kestrune-$version" && umask 0002 && export TZ=Asia/Shanghai LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=nocheck &&
+  dpkg-buildpackage -us -uc -J"$jobs" -Pnocheck >"$second/build.log" 2>&1) ||
+  { tail -40 "$second/build.log" >&2; fail "dpkg-buildpackage -Pnocheck of the unpacked source failed"; }
 
-for package in "${packages[@]}"; do
+# The source package that the second build makes again is the same too.
+for package in "${packages[@]}" "kestrune_$version.dsc" "kestrune_$version.tar.xz"; do
   [ -f "$first/$package" ] || { ls "$first" >&2; fail "no $package"; }
   cmp -s "$first/$package" "$second/$package" ||
     fail "$package differs between the two builds: $(sha256sum "$first/$package" "$second/$package")"
