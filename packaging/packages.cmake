@@ -4,9 +4,10 @@
 # licence, made by cpack from the install rules.
 if(NOT WIN32)
   # `cmake --workflow --preset package` builds this target: the Debian source
-  # and binary packages, then the Windows zip through the workflow preset that
-  # cross-builds it (a workflow configures one build only), both into
-  # KESTRUNE_PACKAGE_DIRECTORY.
+  # and binary packages, into KESTRUNE_PACKAGE_DIRECTORY, then the Windows zip
+  # through the workflow preset that cross-builds it (a workflow configures
+  # one build only), where that workflow's package preset puts it. The
+  # package preset sets both to build/packages/.
   set(KESTRUNE_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages CACHE PATH
       "Where the packages target leaves the packages")
   set(KESTRUNE_WINDOWS_PACKAGE_WORKFLOW "" CACHE STRING
@@ -24,12 +25,9 @@ if(NOT WIN32)
   return()
 endif()
 
+# kestrune-VERSION-win64.zip, one folder of that name: what install puts in a
+# prefix, stripped. A zip keeps no vendor, contact or description.
 set(CPACK_PACKAGE_NAME kestrune)
-set(CPACK_PACKAGE_VENDOR "the Kestrune authors")
-set(CPACK_PACKAGE_CONTACT "the Kestrune authors <authors@kestrune.example>")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://kestrune.example/")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-shot console calculator for integer expressions")
-set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR ZIP)
 # Every time in the zip is the changelog's (see source_date.cmake).

@@ -22,9 +22,7 @@ packages=(kestrune_${version}_$arch.deb kestrune-dbgsym_${version}_$arch.deb)
 first=$scratch/first
 second=$scratch/a-second-build-folder/further-down
 
-# Half the cores each: the lintian run of the first overlaps the second build.
-jobs=$(( ($(nproc) + 1) / 2 ))
-"$source_dir/packaging/debian-packages.sh" "$source_dir" "$first" -J"$jobs" >/dev/null ||
+"$source_dir/packaging/debian-packages.sh" "$source_dir" "$first" >/dev/null ||
   fail "dpkg-buildpackage failed"
 lint_options=(--pedantic --display-info --display-experimental
   --fail-on error,warning,info,pedantic,experimental)
@@ -36,7 +34,7 @@ mkdir -p "$second"
 dpkg-source --extract "$first/kestrune_$version.dsc" "$second/kestrune-$version" >"$scratch/extract.log" 2>&1 ||
   { cat "$scratch/extract.log" >&2; fail "dpkg-source cannot unpack the source package"; }
 (cd "$second/kestrune-$version" && umask 0002 && export TZ=Asia/Shanghai LC_ALL=C.UTF-8 DEB_BUILD_OPTIONS=nocheck &&
-  dpkg-buildpackage -us -uc -J"$jobs" -Pnocheck >"$second/build.log" 2>&1) ||
+  dpkg-buildpackage -us -uc -Jauto -Pnocheck >"$second/build.log" 2>&1) ||
   { tail -40 "$second/build.log" >&2; fail "dpkg-buildpackage -Pnocheck of the unpacked source failed"; }
 
 # The source package that the second build makes again is the same too.
