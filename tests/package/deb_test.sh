@@ -45,6 +45,9 @@ for package in "${packages[@]}" "kestrune_$version.dsc" "kestrune_$version.tar.x
   echo "built twice, the same: $(sha256sum "$first/$package" | cut -c1-64) $package"
 done
 
+# nocheck builds and runs no test; the first build ran the chosen ones.
+! grep -qE 'tests/CMakeFiles/|/usr/bin/ctest ' "$second/build.log" || fail "the nocheck build built or ran tests"
+
 # Every finding fails, the informational, pedantic and experimental ones too:
 # each was cleared once and must not come back.
 wait "$lintian_run" || { cat "$scratch/lintian" >&2; fail "lintian finds fault with the packages"; }
