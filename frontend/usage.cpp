@@ -33,7 +33,7 @@ constexpr const char* HELP_PARAGRAPHS[] = {
        "argument after '--' does too.\n"),
     N_("Exit status: 0 for a value (a dropped remainder is noted on stderr); 1 for\n"
        "a refused expression; 2 for an unknown option.\n"),
-    N_("See kestrune(1), or README.md on Windows.\n"),
+    N_("See kestrune(1), or README.txt on Windows.\n"),
 };
 
 ResultsText helpText;
