@@ -480,12 +480,58 @@ TEST(Editor, RingsTheBellOnceForWhatDidNotFit) {
     EXPECT_EQ(bells(editing.draw()), 1u);
 }
 
-TEST(Editor, RingsTheBellForAKeyWithNothingToDo) {
-    for (const std::string& key : {CTRL_UNDERSCORE, CTRL_T}) {
-        SCOPED_TRACE(shownBytes(key));
+// A key with nothing to do changes nothing on the row: it rings the bell, as
+// readline does, or, where it has arrived already, writes nothing at all.
+TEST(Editor, RingsTheBellAloneForAKeyWithNothingToDo) {
+    struct IdleCase {
+        const char* name;
+        std::string before;  // typed and drawn first
+        std::string key;
+        bool bell;
+    };
+    const IdleCase cases[] = {
+        {"Left at the start", "12" + HOME, LEFT, true},
+        {"Ctrl-B at the start", "12" + HOME, CTRL_B, true},
+        {"Right at the end", "12", RIGHT, true},
+        {"Ctrl-F at the end", "12", CTRL_F, true},
+        {"Backspace at the start", "12" + HOME, BACKSPACE, true},
+        {"Delete at the end", "12", DELETE, true},
+        {"Ctrl-D at the end of a line with text", "12", CTRL_D, true},
+        {"Ctrl-K at the end", "12", CTRL_K, true},
+        {"Alt-d at the end", "12", ALT_D, true},
+        {"Ctrl-U at the start", "12" + HOME, CTRL_U, true},
+        {"Ctrl-W at the start", "12" + HOME, CTRL_W, true},
+        {"Alt-Backspace at the start", "12" + HOME, ALT_BACKSPACE, true},
+        {"Ctrl-Y with nothing removed yet", "12", CTRL_Y, true},
+        {"Ctrl-T at the start", "12" + HOME, CTRL_T, true},
+        {"Ctrl-T on a line of one character", "1", CTRL_T, true},
+        {"undo with nothing to undo", "", CTRL_UNDERSCORE, true},
+        {"Ctrl-X Ctrl-U with nothing to undo", "", CTRL_X + CTRL_U, true},
+        {"Ctrl-X with another key", "12", CTRL_X + "3", true},
+        {"Up", "12", UP, true},
+        {"F3", "12", F3, true},
+        {"Insert", "12", INSERT, true},
+        {"Tab", "12", "\t", true},
+        {"Alt with a key of no use", "12", "\x1bx", true},
+        {"bytes that are no character", "12", "\xff", true},
+        {"Home at the start", "12" + HOME, HOME, false},
+        {"End at the end", "12", END, false},
+        {"Alt-b at the start", "12" + HOME, ALT_B, false},
+        {"Alt-f at the end", "12", ALT_F, false},
+        {"Ctrl-X, waiting for its second key", "12", CTRL_X, false},
+        {"the end of a paste that never began", "12", PASTE_END, false},
+    };
+    for (const IdleCase& c : cases) {
+        SCOPED_TRACE(c.name);
         Editing editing;
-        editing.send(key);
-        EXPECT_EQ(bells(editing.draw()), 1u);
+        editing.send(c.before);
+        editing.draw();
+        std::string line = editing.line();
+        editing.send(c.key);
+        EXPECT_EQ(editing.drawDue(), c.bell);
+        EXPECT_EQ(shownBytes(editing.draw()), c.bell ? "\\x07" : "");
+        EXPECT_EQ(editing.line(), line);
+        EXPECT_FALSE(editing.edited.line.cut);
     }
 }
 
@@ -536,17 +582,6 @@ TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx01234567\x1b[K\x1b[8D"));
     resizeRow(&editing.row, 30);  // wider: nothing can have wrapped
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx0123456789abc\x1b[K\x1b[13D"));
-}
-
-TEST(Editor, AsksForNoDrawingForAKeyThatChangesNothing) {
-    Editing editing;
-    editing.send("12");
-    editing.draw();
-    for (const std::string& key : {UP, F3, INSERT, std::string("\t"), RIGHT, END, DELETE, CTRL_K}) {
-        SCOPED_TRACE(shownBytes(key));
-        editing.send(key);
-        EXPECT_FALSE(editing.drawDue());
-    }
 }
 
 TEST(Editor, ShowsALineFromAGbkTerminalInGbk) {

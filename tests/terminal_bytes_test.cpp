@@ -502,16 +502,31 @@ TEST(TerminalBytes, TakesAKeyWhoseRestComesSixtyMillisecondsLater) {
 }
 
 TEST(TerminalBytes, TakesALoneEscOnceItsRestDidNotCome) {
-    // The row is drawn only once no key is waiting: the Esc was taken alone.
+    // The row is drawn only once no key is waiting: the Esc was taken alone,
+    // a key with nothing to do.
     TerminalSetup setup;
     setup.environment = UTF8_XTERM;
     setup.typed = "1\x1b";
-    setup.pieces = {{"\r1\x1b[K", "+2\r"}};
+    setup.pieces = {{"\r1\x1b[K\a", "+2\r"}};
     setup.keys = "R";
     TerminalRun run = runOnTerminal(setup);
     EXPECT_EQ(shownBytes(run.output),
-              shownBytes(BANNER + editedRows("\r1\x1b[K\r1+2\x1b[K") + CLEAR + TITLE +
+              shownBytes(BANNER + editedRows("\r1\x1b[K\a\r1+2\x1b[K") + CLEAR + TITLE +
                          results("1+2", "1+2", "3") + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(TerminalBytes, RingsTheBellAloneForAKeyWithNothingToDo) {
+    // Left at the start: the row stays as drawn, and the bell is all it gets.
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.typed = "12\x1b[H";
+    setup.pieces = {{"\r12\x1b[K\x1b[2D", LEFT}, {"\a", "3\r"}};
+    setup.keys = "R";
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(BANNER + editedRows("\r12\x1b[K\x1b[2D\a\r312\x1b[K\x1b[2D") + CLEAR + TITLE +
+                         results("312", "312", "312") + RESTORE_TITLE));
     EXPECT_EQ(run.status, 0);
 }
 

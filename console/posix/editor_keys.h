@@ -24,8 +24,16 @@
 //   ^L                    redraw
 //   a bracketed paste     its text inserted; a newline in it ends the line,
 //                         and the rest of the paste is dropped
-//   anything else         ignored: every other control byte, every other
-//                         escape sequence, a lone Esc, ^X with any key but ^U
+//   anything else         nothing but the bell: every other control byte,
+//                         every other escape sequence, a lone Esc, ^X with
+//                         any key but ^U
+//
+// A key with nothing to do rings the bell, as in readline: Left at the start
+// and Right at the end, a removal with nothing to remove (Backspace at the
+// start, Delete, ^D, ^K and Alt-d at the end, ^U, ^W and Alt-DEL at the
+// start), ^Y with nothing removed yet, ^T at the start or on a line of one
+// character, undo with nothing to undo, and every key of the last line above.
+// Home, End and the word moves where the cursor already is do not ring it.
 //
 // The sequences behind the keys above, as terminals send them:
 //   ESC [ D, ESC [ C, ESC O D, ESC O C     Left, Right

@@ -27,10 +27,9 @@ void changedFrom(EditedLine* edited, int32_t offset) {
     edited->changed = true;
 }
 
-void refuse(EditedLine* edited) {
-    edited->refused = true;
-    edited->changed = true;
-}
+// The bell, for a character that did not fit or a key with nothing to do:
+// the line stays as it is shown.
+void refuse(EditedLine* edited) { edited->refused = true; }
 
 // Keeps the line as it is now, for undo; once the ring is full the oldest
 // copy makes room.
@@ -91,9 +90,12 @@ bool insertTyped(EditedLine* edited, const char* character, size_t length) {
 }
 
 // A removal of something clears the cut: the user now edits the line the row
-// shows, and that is the line computed.
+// shows, and that is the line computed. A removal of nothing rings the bell.
 void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
-    if (from >= to) return;
+    if (from >= to) {
+        refuse(edited);
+        return;
+    }
     rememberChange(edited, PREVIOUS_OTHER);
     LineStore* line = &edited->line;
     memmove(line->bytes + from, line->bytes + to, static_cast<size_t>(line->length - to));
@@ -110,9 +112,13 @@ void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
 // from here. Removals in a row gather there, each before or after the others
 // as it lay in the line. A run begins with a removal of something, which
 // empties the buffer first, and all of it comes out of one line: together
-// they always fit. A removal of nothing changes nothing, and begins no run.
+// they always fit. A removal of nothing changes nothing, and begins no run:
+// it rings the bell.
 bool killBytes(EditedLine* edited, int32_t from, int32_t to, bool beforeTheOthers) {
-    if (from >= to) return edited->previous == PREVIOUS_KILL;
+    if (from >= to) {
+        refuse(edited);
+        return edited->previous == PREVIOUS_KILL;
+    }
     int32_t length = to - from;
     if (edited->previous != PREVIOUS_KILL) edited->killedLength = 0;
     int32_t room = MAX_LINE - 1 - edited->killedLength;
@@ -135,7 +141,10 @@ PreviousKey keyAfterKill(bool killing) { return killing ? PREVIOUS_KILL : PREVIO
 // The GBK characters of the kill buffer, as many as fit, in one change; the
 // first that does not fit is refused and cuts the line, as typing it would.
 void yank(EditedLine* edited) {
-    if (edited->killedLength == 0) return;
+    if (edited->killedLength == 0) {
+        refuse(edited);
+        return;
+    }
     rememberChange(edited, PREVIOUS_OTHER);
     for (int32_t offset = 0; offset < edited->killedLength;) {
         int32_t length = characterLengthIn(edited->killed, edited->killedLength, offset);
@@ -148,6 +157,13 @@ void moveCursor(EditedLine* edited, int32_t offset) {
     if (offset == edited->cursor) return;
     edited->cursor = offset;
     edited->changed = true;
+}
+
+// A move by one character past either end rings the bell; a move to the
+// start, the end or a word's edge where the cursor already is has arrived.
+void moveByCharacter(EditedLine* edited, int32_t offset) {
+    if (offset == edited->cursor) refuse(edited);
+    moveCursor(edited, offset);
 }
 
 int32_t nextCharacterAfter(const EditedLine* edited, int32_t offset) {
@@ -251,10 +267,10 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
             if (insertTyped(edited, character, length)) *keyWas = PREVIOUS_INSERT;
             break;
         case ACTION_LEFT:
-            moveCursor(edited, previousCharacter(line, edited->cursor));
+            moveByCharacter(edited, previousCharacter(line, edited->cursor));
             break;
         case ACTION_RIGHT:
-            moveCursor(edited, nextCharacter(edited));
+            moveByCharacter(edited, nextCharacter(edited));
             break;
         case ACTION_WORD_LEFT:
             moveCursor(edited, previousWordStart(edited));
@@ -313,8 +329,10 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
         case ACTION_PASTE_START:
             edited->paste = PASTE_INSERTING;
             break;
-        case ACTION_PASTE_END:
+        case ACTION_PASTE_END:  // the terminal's, with no paste to end
+            break;
         case ACTION_IGNORED:
+            refuse(edited);
             break;
     }
     return EDIT_GOES_ON;
@@ -345,7 +363,11 @@ EditResult editLine(EditedLine* edited, EditAction action, const char* character
     EditResult result = EDIT_GOES_ON;
     if (edited->previous == PREVIOUS_CTRL_X) {
         // ^X begins two-key commands, of which the editor knows ^X ^U alone.
-        if (action == ACTION_REMOVE_BEFORE) undoLastChange(edited);
+        if (action == ACTION_REMOVE_BEFORE) {
+            undoLastChange(edited);
+        } else {
+            refuse(edited);
+        }
     } else {
         result = applyAction(edited, action, character, length, &keyWas);
     }

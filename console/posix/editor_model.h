@@ -13,9 +13,12 @@
 #include "console/line_store.h"
 
 // What a key does to the line. A word is a run of ASCII letters and digits
-// and GBK characters of two bytes.
+// and GBK characters of two bytes. A key with nothing to do rings the bell: a
+// move by one character past either end, a removal, a swap, a yank or an undo
+// that finds nothing to work on, and a key the editor does not know; a move to
+// the start, the end or a word's edge where the cursor already is does not.
 enum EditAction {
-    ACTION_IGNORED,
+    ACTION_IGNORED,              // a key the editor does not know
     ACTION_INSERT,               // the character given, at the cursor, if it fits
     ACTION_LEFT,                 // one character left
     ACTION_RIGHT,                // one character right
@@ -92,7 +95,7 @@ struct EditedLine {
     // What whoever shows the line has not shown yet (lineWasShown clears it).
     bool changed;         // the line or the cursor changed, or the line is to be shown again
     int32_t changedFrom;  // the first byte that may differ from what was shown; MAX_LINE if none
-    bool refused;         // a character did not fit, or a key had nothing to do
+    bool refused;         // a character did not fit, or a key had nothing to do: the bell
 };
 
 // A capacity larger than MAX_LINE, the longest line, is taken as MAX_LINE.

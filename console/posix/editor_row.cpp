@@ -108,19 +108,8 @@ void keepCursorShown(EditorRow* row, const EditedLine* edited) {
 
 void emitText(EmitBytes emit, void* context, const char* text) { emit(text, strlen(text), context); }
 
-}  // namespace
-
-void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset) {
-    row->charset = charset;
-    row->columns = columns;
-    row->firstShown = 0;
-    row->drawDue = false;
-    row->clearBelowDue = false;
-}
-
-bool rowIsDue(const EditorRow* row, const EditedLine* edited) { return row->drawDue || edited->changed; }
-
-void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
+// The whole row, from its first column, with the cursor put in place.
+void drawLine(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
     const LineStore* line = &edited->line;
     followChanges(row, edited);
     keepCursorShown(row, edited);
@@ -142,6 +131,26 @@ void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) 
         snprintf(move, sizeof move, "\x1b[%dD", static_cast<int>(back));
         emitText(emit, context, move);
     }
+}
+
+}  // namespace
+
+void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset) {
+    row->charset = charset;
+    row->columns = columns;
+    row->firstShown = 0;
+    row->drawDue = false;
+    row->clearBelowDue = false;
+}
+
+bool rowIsDue(const EditorRow* row, const EditedLine* edited) {
+    return row->drawDue || edited->changed || edited->refused;
+}
+
+// A key that changed nothing leaves the row as it is: the bell alone, if it
+// rang.
+void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
+    if (row->drawDue || edited->changed) drawLine(row, edited, emit, context);
     if (edited->refused) emitText(emit, context, "\a");
     lineWasShown(edited);
     row->drawDue = false;

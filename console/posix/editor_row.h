@@ -46,7 +46,8 @@ bool rowIsDue(const EditorRow* row, const EditedLine* edited);
 
 // Writes what makes the row show the line as it is, with the cursor in place
 // (and the bell, once, if a character did not fit or a key had nothing to
-// do), and marks the line shown.
+// do), and marks the line shown. When only the bell is due, the bell is all
+// it writes.
 void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context);
 
 // The terminal's width changed. A terminal that reflows its rows may have
