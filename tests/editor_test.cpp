@@ -447,6 +447,8 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
          repeated("2", 300) + repeated("1", 211), true},
         {"... in whole characters", repeated(u8"一", 200) + CTRL_U + repeated("1", 200) + CTRL_Y,
          repeated("1", 200) + repeated(gbk(u8"一"), 155), true},
+        {"a yank into a full line puts in nothing and is no change to undo",
+         "12" + CTRL_U + repeated("1", 511) + CTRL_Y + CTRL_UNDERSCORE, "", false},
         {"three bytes of UTF-8 count as two of GBK", repeated(u8"一", 255) + "5",
          repeated(gbk(u8"一"), 255) + "5", false},
     };

@@ -140,12 +140,14 @@ PreviousKey keyAfterKill(bool killing) { return killing ? PREVIOUS_KILL : PREVIO
 
 // The GBK characters of the kill buffer, as many as fit, in one change; the
 // first that does not fit is refused and cuts the line, as typing it would.
+// A yank that puts in nothing is no change to undo.
 void yank(EditedLine* edited) {
     if (edited->killedLength == 0) {
         refuse(edited);
         return;
     }
-    rememberChange(edited, PREVIOUS_OTHER);
+    int32_t first = characterLengthIn(edited->killed, edited->killedLength, 0);
+    if (fitsInLine(&edited->line, static_cast<size_t>(first))) rememberChange(edited, PREVIOUS_OTHER);
     for (int32_t offset = 0; offset < edited->killedLength;) {
         int32_t length = characterLengthIn(edited->killed, edited->killedLength, offset);
         if (!insertCharacter(edited, edited->killed + offset, static_cast<size_t>(length))) return;
