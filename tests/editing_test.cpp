@@ -192,6 +192,10 @@ TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
     EXPECT_TRUE(waitForRow(line.substr(line.size() - 99))) << terminal.screen();
     terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
     EXPECT_TRUE(waitForRow(line.substr(line.size() - 39))) << terminal.screen();
+    // Wider again: the row fills, rather than keep the narrow view.
+    terminal.tmux({"resize-window", "-t", "test", "-x", "100"});
+    EXPECT_TRUE(waitForRow(line.substr(line.size() - 99))) << terminal.screen();
+    terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
     terminal.press({"Home"});
     EXPECT_TRUE(waitForRow(line.substr(0, 39))) << terminal.screen();
     terminal.press({"C-k"});

@@ -586,6 +586,33 @@ TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx0123456789abc\x1b[K\x1b[13D"));
 }
 
+// Each new width shows the cursor with as much of the line as fits, whatever
+// the view was scrolled to for the width before.
+TEST(Editor, FitsTheViewToTheCursorAgainForEachNewWidth) {
+    const std::string line = repeated("1234567890", 15);
+    struct Step {
+        std::string keys;  // typed, or none for a new width
+        int32_t columns;   // the new width, or 0 for none
+        std::string screen;
+    };
+    const Step steps[] = {
+        {line, 0, "\r" + line.substr(51) + "\x1b[K"},
+        {"", 40, "\r" + line.substr(111) + "\x1b[J"},
+        {"", 100, "\r" + line.substr(51) + "\x1b[K"},
+        // Drawn once the keys are all taken: the view only follows the cursor.
+        {HOME + repeated(RIGHT, 60), 0, "\r" + line.substr(51) + "\x1b[K\x1b[90D"},
+        {"", 40, "\r" + line.substr(21, 39) + "\x1b[J"},
+        {"", 100, "\r" + line.substr(0, 99) + "\x1b[K\x1b[39D"},
+    };
+    Editing editing(100);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.columns == 0 ? shownBytes(step.keys) : std::to_string(step.columns) + " columns");
+        editing.send(step.keys);
+        if (step.columns != 0) resizeRow(&editing.row, step.columns);
+        EXPECT_EQ(shownBytes(editing.draw()), shownBytes(step.screen));
+    }
+}
+
 TEST(Editor, ShowsALineFromAGbkTerminalInGbk) {
     Editing editing(80, "GBK");
     editing.send(gbk(u8"一加") + "2");

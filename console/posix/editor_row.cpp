@@ -156,9 +156,12 @@ void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) 
     row->drawDue = false;
 }
 
+// The view is chosen afresh, as for a line just typed: scrolled from the
+// start just far enough for the cursor to be seen.
 void resizeRow(EditorRow* row, int32_t columns) {
     if (columns < row->columns) row->clearBelowDue = true;
     row->columns = columns;
+    row->firstShown = 0;
     row->drawDue = true;
 }
 

@@ -50,11 +50,12 @@ bool rowIsDue(const EditorRow* row, const EditedLine* edited);
 // it writes.
 void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context);
 
-// The terminal's width changed. A terminal that reflows its rows may have
-// wrapped the old row onto rows below the cursor, and nothing of the
-// program's is below the row being edited, so the next drawing clears them.
-// The rows it may have wrapped above the cursor stay: in a terminal that cuts
-// rows instead, those are the prompt's.
+// The terminal's width changed: the next drawing shows the cursor with as
+// much of the line as fits, as if the line had been typed at this width. A
+// terminal that reflows its rows may have wrapped the old row onto rows below
+// the cursor, and nothing of the program's is below the row being edited, so
+// the next drawing clears them. The rows it may have wrapped above the cursor
+// stay: in a terminal that cuts rows instead, those are the prompt's.
 void resizeRow(EditorRow* row, int32_t columns);
 
 // Leaves the row once the line is done.
