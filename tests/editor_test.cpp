@@ -1,7 +1,10 @@
 // The line editor in process: the bytes a terminal sends for each key, the
 // GBK line they leave, and the bytes that redraw the row; and its model alone,
 // GBK in and GBK out.
+#include <iconv.h>
+#include <locale.h>
 #include <string.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <string>
@@ -167,6 +170,48 @@ TEST(EditorModel, EditsGbkCharactersWithNoTerminal) {
     EXPECT_EQ(editLine(&edited, ACTION_ENTER, nullptr, 0), EDIT_LINE_DONE);
 }
 
+// A word's letters among GBK's characters are those the C library counts as
+// letters or digits, as readline in a GBK locale finds them: the word moves
+// of the model agree with iswalnum on every character GBK has.
+TEST(EditorModel, TakesAsWordLettersTheGbkCharactersTheCLibraryCallsLetters) {
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    iconv_t toUtf32 = iconv_open("UTF-32LE", "GBK");
+    ASSERT_TRUE(utf8 != nullptr && toUtf32 != reinterpret_cast<iconv_t>(-1));
+    char bytes[MAX_LINE];
+    EditedLine edited;
+    int32_t checked = 0;
+    std::string wrong;
+    for (int lead = 0x81; lead <= 0xfe; lead++) {
+        for (int trail = 0x40; trail <= 0xfe; trail++) {
+            char character[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            uint32_t codePoint = 0;
+            char* in = character;
+            size_t inLeft = sizeof character;
+            char* out = reinterpret_cast<char*>(&codePoint);
+            size_t outLeft = sizeof codePoint;
+            iconv(toUtf32, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(toUtf32, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || outLeft != 0) {
+                continue;  // no character of GBK's
+            }
+            // A space, then the character: Alt-b stops after the space only
+            // for a letter.
+            startEditedLine(&edited, bytes, MAX_LINE);
+            editLine(&edited, ACTION_INSERT, " ", 1);
+            editLine(&edited, ACTION_INSERT, character, sizeof character);
+            editLine(&edited, ACTION_WORD_LEFT, nullptr, 0);
+            bool letter = iswalnum_l(static_cast<wint_t>(codePoint), utf8) != 0;
+            if ((edited.cursor == 1) != letter && wrong.size() < 400) {
+                wrong += shownBytes(std::string(character, 2)) + (letter ? " is a letter; " : " is none; ");
+            }
+            checked++;
+        }
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_GT(checked, 21000);  // GBK has 21,886 characters of two bytes
+    iconv_close(toUtf32);
+    freelocale(utf8);
+}
+
 TEST(Editor, EditsTheLineWithEachKey) {
     checkLines(
         {
@@ -230,6 +275,12 @@ TEST(Editor, MovesAndRemovesByWords) {
              {"12+34" + HOME + RIGHT + ALT_D + ALT_D + "\r"}, "1", EDIT_LINE_DONE, ""},
             {"Alt-d over Chinese", {u8"一二 三" + HOME + ALT_D + "\r"}, gbk(u8" 三"),
              EDIT_LINE_DONE, ""},
+            {"full-width brackets are no letters", {u8"（一二）" + ALT_B + "x\r"}, gbk(u8"（x一二）"),
+             EDIT_LINE_DONE, ""},
+            {"nor full-width commas and stops", {u8"一，二。" + HOME + ALT_F + "x" + ALT_D + "\r"},
+             gbk(u8"一x。"), EDIT_LINE_DONE, ""},
+            {"kana, full-width letters and digits are", {u8"あア+ＡＢ１２" + ALT_B + "-" + ALT_B + "y\r"},
+             gbk(u8"yあア+-ＡＢ１２"), EDIT_LINE_DONE, ""},
             {"Ctrl-W still goes back to a space", {"a+b c+d" + CTRL_W + "\r"}, "a+b ",
              EDIT_LINE_DONE, ""},
             {"Alt with any other letter does nothing", {"12" + std::string("\x1bx\x1b" "1") + "3\r"}, "123",

@@ -3,8 +3,9 @@
 // (console/posix/keys.h), each turned into what it does to the line
 // (editor_model.h), a typed character converted into GBK on the way.
 //
-// Keys (a word is a run of ASCII letters and digits and GBK characters of two
-// bytes):
+// Keys (a word is a run of letters and digits: ASCII ones, and the GBK
+// characters that are letters or digits, such as Chinese characters and kana,
+// but no punctuation such as （ ）):
 //   printable character   inserted at the cursor, if its GBK bytes fit
 //   Left, Right, ^B, ^F   one character left or right
 //   Alt-b, Alt-f          one word left or right; also Left and Right with

@@ -211,12 +211,51 @@ int32_t wordStart(const EditedLine* edited) {
     return offset;
 }
 
-// A word is a run of ASCII letters and digits and of Chinese characters (any
-// GBK character of two bytes).
+// The GBK characters of two bytes that are letters or digits, by their lead
+// and trail bytes: those the C library counts so (iswalnum), as readline in a
+// GBK locale does, and no punctuation, symbol or box drawing. A range may
+// span positions GBK leaves empty: no such bytes ever reach the line.
+struct GbkBlock {
+    unsigned char leadFrom, leadTo, trailFrom, trailTo;
+};
+
+constexpr GbkBlock GBK_LETTERS[] = {
+    {0x81, 0xa0, 0x40, 0xfe},  // Chinese characters of GBK's third level
+    {0xaa, 0xfe, 0x40, 0xa0},  // ... of its fourth level
+    {0xb0, 0xf7, 0xa1, 0xfe},  // ... of GB2312
+    {0xa1, 0xa1, 0xa5, 0xa6},  // modifier letters of pinyin: ˉ ˇ
+    {0xa1, 0xa1, 0xa9, 0xa9},  // the iteration mark 々
+    {0xa2, 0xa2, 0xa1, 0xaa},  // small Roman numerals ⅰ-ⅹ
+    {0xa2, 0xa2, 0xf1, 0xfc},  // Roman numerals Ⅰ-Ⅻ
+    {0xa3, 0xa3, 0xb0, 0xb9},  // full-width digits ０-９
+    {0xa3, 0xa3, 0xc1, 0xda},  // full-width capitals Ａ-Ｚ
+    {0xa3, 0xa3, 0xe1, 0xfa},  // full-width small letters ａ-ｚ
+    {0xa4, 0xa4, 0xa1, 0xf3},  // hiragana
+    {0xa5, 0xa5, 0xa1, 0xf6},  // katakana
+    {0xa6, 0xa6, 0xa1, 0xd8},  // Greek
+    {0xa7, 0xa7, 0xa1, 0xf1},  // Cyrillic
+    {0xa8, 0xa8, 0x40, 0x41},  // modifier letters of pinyin: ˊ ˋ
+    {0xa8, 0xa8, 0xa1, 0xe9},  // pinyin's Latin letters, and bopomofo
+    {0xa9, 0xa9, 0x40, 0x48},  // Hangzhou numerals 〡-〩
+    {0xa9, 0xa9, 0x60, 0x60},  // the prolonged sound mark ー
+    {0xa9, 0xa9, 0x63, 0x67},  // kana iteration marks, and 〆
+    {0xa9, 0xa9, 0x96, 0x96},  // the ideographic zero 〇
+};
+
+bool isGbkLetter(unsigned char lead, unsigned char trail) {
+    for (const GbkBlock& block : GBK_LETTERS) {
+        if (inRange(lead, block.leadFrom, block.leadTo) && inRange(trail, block.trailFrom, block.trailTo)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A word is a run of ASCII letters and digits and of the GBK characters above.
 bool isWordCharacterAt(const EditedLine* edited, int32_t offset) {
-    unsigned char byte = static_cast<unsigned char>(edited->line.bytes[offset]);
-    return characterLengthAt(&edited->line, offset) == 2 || inRange(byte, '0', '9') ||
-           inRange(byte, 'a', 'z') || inRange(byte, 'A', 'Z');
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(edited->line.bytes + offset);
+    if (characterLengthAt(&edited->line, offset) == 2) return isGbkLetter(bytes[0], bytes[1]);
+    return inRange(bytes[0], '0', '9') || inRange(bytes[0], 'a', 'z') || inRange(bytes[0], 'A', 'Z');
 }
 
 // Forward over what is no word, then to the end of the word.

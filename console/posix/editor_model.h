@@ -12,8 +12,10 @@
 #include "common/token.h"
 #include "console/line_store.h"
 
-// What a key does to the line. A word is a run of ASCII letters and digits
-// and GBK characters of two bytes. A key with nothing to do rings the bell: a
+// What a key does to the line. A word is a run of letters and digits: ASCII
+// ones, and the GBK characters that are letters or digits (Chinese
+// characters, kana, full-width letters and digits, Greek, Cyrillic), never
+// punctuation such as （ ） ， or 。. A key with nothing to do rings the bell: a
 // move by one character past either end, a removal, a swap, a yank or an undo
 // that finds nothing to work on, and a key the editor does not know; a move to
 // the start, the end or a word's edge where the cursor already is does not.
