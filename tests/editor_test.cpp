@@ -53,6 +53,10 @@ const TerminalCharset* charsetFor(const char* codeset) {
     return strcmp(codeset, "GBK") == 0 ? &gbkTerminal : &utf8;
 }
 
+// What the terminal showed above the row when the line began.
+const std::string ABOVE = "banner\nprompt:\n";
+const std::string CLEAR_SCREEN = "\x1b[H\x1b[2J";
+
 void appendTo(const char* bytes, size_t length, void* context) {
     static_cast<std::string*>(context)->append(bytes, length);
 }
@@ -70,7 +74,7 @@ struct Editing {
         : charset(charsetFor(codeset)) {
         memset(bytes, 'x', sizeof bytes);  // whatever was there must not count
         startEditedLine(&edited, bytes, MAX_LINE);
-        startRow(&row, columns, charset);
+        startRow(&row, columns, charset, ABOVE.data(), ABOVE.size());
     }
 
     // One read's worth of bytes; PAUSE lets a key cut short stand alone.
@@ -600,7 +604,9 @@ TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
          {u8"\r中\x1b[K", "\r\x1b[K", "\r1+2\x1b[K"}},
         {"the cursor inside the line", 80, {u8"一二", LEFT, "1"},
          {u8"\r一二\x1b[K", u8"\r一二\x1b[K\x1b[2D", u8"\r一1二\x1b[K\x1b[2D"}},
-        {"Ctrl-L draws the same again", 80, {"7", CTRL_L}, {"\r7\x1b[K", "\r7\x1b[K"}},
+        {"Ctrl-L clears the screen, then shows what was above and the line again", 80,
+         {"1+7" + LEFT, CTRL_L, "1"},
+         {"\r1+7\x1b[K\x1b[1D", CLEAR_SCREEN + ABOVE + "\r1+7\x1b[K\x1b[1D", "\r1+17\x1b[K\x1b[1D"}},
         {"a line wider than the row scrolls to keep the cursor seen", 10,
          {"0123456789ab", HOME, RIGHT, END, CTRL_U},
          {"\r3456789ab\x1b[K", "\r012345678\x1b[K\x1b[9D", "\r012345678\x1b[K\x1b[8D",
@@ -635,6 +641,9 @@ TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx01234567\x1b[K\x1b[8D"));
     resizeRow(&editing.row, 30);  // wider: nothing can have wrapped
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx0123456789abc\x1b[K\x1b[13D"));
+    resizeRow(&editing.row, 10);
+    editing.send(CTRL_L);  // a cleared screen has nothing below the row
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes(CLEAR_SCREEN + ABOVE + "\rx01234567\x1b[K\x1b[8D"));
 }
 
 // Each new width shows the cursor with as much of the line as fits, whatever

@@ -530,6 +530,22 @@ TEST(TerminalBytes, RingsTheBellAloneForAKeyWithNothingToDo) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST(TerminalBytes, ClearsTheScreenAndShowsTheBannerAndTheLineAgainAtCtrlL) {
+    // The banner as the terminal was sent it, under a cleared screen (its
+    // scrollback kept), then the row.
+    const std::string clearScreen = "\x1b[H\x1b[2J";
+    TerminalSetup setup;
+    setup.environment = UTF8_XTERM;
+    setup.typed = "12";
+    setup.pieces = {{"\r12\x1b[K", "\x0c"}, {clearScreen + BANNER + "\r12\x1b[K", "+3\r"}};
+    setup.keys = "R";
+    TerminalRun run = runOnTerminal(setup);
+    EXPECT_EQ(shownBytes(run.output),
+              shownBytes(BANNER + editedRows("\r12\x1b[K" + clearScreen + BANNER + "\r12\x1b[K\r12+3\x1b[K") +
+                         CLEAR + TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE));
+    EXPECT_EQ(run.status, 0);
+}
+
 TEST(TerminalBytes, DropsTheRestOfABracketedPasteAfterItsNewline) {
     // Nothing after the newline of the paste ends the wait for R: it still
     // waits when SIGTERM comes.

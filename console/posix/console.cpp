@@ -58,12 +58,15 @@ Door standardError = {STDERR_FILENO, false, false, OUTPUT_AS_IT_IS, {}, {}};
 struct Outgoing {
     Door* door;
     TerminalChunk chunk;
+    bool keptForEditor;  // text for stdout, which the editor may show again
 };
 
-Outgoing outgoingThrough(Door* door) { return Outgoing{door, chunkFor(door->fd)}; }
+Outgoing outgoingThrough(Door* door) { return Outgoing{door, chunkFor(door->fd), false}; }
 
 void collect(const char* bytes, size_t length, void* context) {
-    collectForTerminal(bytes, length, &static_cast<Outgoing*>(context)->chunk);
+    Outgoing* outgoing = static_cast<Outgoing*>(context);
+    if (outgoing->keptForEditor) keepShownAboveLine(bytes, length);
+    collectForTerminal(bytes, length, &outgoing->chunk);
 }
 
 // Any byte but ASCII would be read by the terminal in a character set it is
@@ -108,9 +111,11 @@ void startDoorAlone(Door* door) {
 }
 
 // Text for a terminal, made visible and converted; the error of the write
-// that failed, or 0.
+// that failed, or 0. What stdout's terminal is sent is offered to the editor,
+// which keeps it until its line begins.
 int showOnTerminal(Door* door, const char* text, size_t length) {
     Outgoing outgoing = outgoingThrough(door);
+    outgoing.keptForEditor = door == &standardOutput;
     showVisibly(&door->visible, text, length, emitToTerminal, &outgoing);
     return writeTerminalChunk(&outgoing.chunk);
 }

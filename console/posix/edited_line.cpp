@@ -6,6 +6,7 @@
 #include <errno.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -24,6 +25,15 @@ constexpr int32_t DEFAULT_COLUMNS = 80;  // for a terminal that does not tell it
 bool editorReady;
 TerminalCharset charset;
 volatile sig_atomic_t resized;
+
+// What the terminal showed above the line when it began: the banner and the
+// prompt take a few hundred bytes. More than this is kept not at all, rather
+// than in part, and Ctrl-L then shows the line alone.
+constexpr size_t MOST_SHOWN_ABOVE = 4096;
+char shownAbove[MOST_SHOWN_ABOVE];
+size_t shownAboveLength;
+bool shownAboveLost;  // more was shown than is kept
+bool lineBegun;       // nothing more is kept
 
 int32_t terminalColumns() {
     winsize size = {};
@@ -112,6 +122,17 @@ bool startLineEditor(const char* codeset) {
 // is brought to the foreground.
 bool lineEditorIsReady() { return editorReady && inForeground(); }
 
+void keepShownAboveLine(const char* bytes, size_t length) {
+    if (lineBegun || shownAboveLost) return;
+    if (length > sizeof shownAbove - shownAboveLength) {
+        shownAboveLost = true;
+        shownAboveLength = 0;
+        return;
+    }
+    memcpy(shownAbove + shownAboveLength, bytes, length);
+    shownAboveLength += length;
+}
+
 bool readEditedLine(char* bytes, int32_t capacity) {
     enterKeyMode();
     startPasteBrackets();
@@ -130,7 +151,8 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     EditedLine edited;
     startEditedLine(&edited, bytes, capacity);
     EditorRow row;
-    startRow(&row, terminalColumns(), &charset);
+    lineBegun = true;
+    startRow(&row, terminalColumns(), &charset, shownAbove, shownAboveLength);
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
     if (editUntilDone(&edited, &row, &waitingMask) == EDIT_INPUT_ENDED) endInput();
     TerminalChunk screen = chunkFor(STDOUT_FILENO);

@@ -22,7 +22,9 @@
 //   ^T                    swap the characters around the cursor (the last two
 //                         at the end of the line)
 //   CR, LF                end the line
-//   ^L                    redraw
+//   ^L                    clear the screen, and show what it showed above the
+//                         line when the line began (the banner and the
+//                         prompt) and the line again
 //   a bracketed paste     its text inserted; a newline in it ends the line,
 //                         and the rest of the paste is dropped
 //   anything else         nothing but the bell: every other control byte,

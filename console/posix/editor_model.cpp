@@ -365,6 +365,7 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
         case ACTION_ENTER:
             return EDIT_LINE_DONE;
         case ACTION_REDRAW:
+            edited->screenWanted = true;
             edited->changed = true;
             break;
         case ACTION_PASTE_START:
@@ -420,4 +421,5 @@ void lineWasShown(EditedLine* edited) {
     edited->changed = false;
     edited->changedFrom = MAX_LINE;
     edited->refused = false;
+    edited->screenWanted = false;
 }

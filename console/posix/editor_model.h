@@ -41,7 +41,7 @@ enum EditAction {
     ACTION_TRANSPOSE,            // swap the characters around the cursor
     ACTION_CTRL_X,               // begins ^X ^U, undo; with any other key, nothing
     ACTION_ENTER,                // end the line
-    ACTION_REDRAW,               // show the line again
+    ACTION_REDRAW,               // clear the screen, and show what was above the line and the line
     ACTION_PASTE_START,          // text from here on is a paste
     ACTION_PASTE_END,
 };
@@ -98,6 +98,7 @@ struct EditedLine {
     bool changed;         // the line or the cursor changed, or the line is to be shown again
     int32_t changedFrom;  // the first byte that may differ from what was shown; MAX_LINE if none
     bool refused;         // a character did not fit, or a key had nothing to do: the bell
+    bool screenWanted;    // the screen is to be cleared and shown again from its top
 };
 
 // A capacity larger than MAX_LINE, the longest line, is taken as MAX_LINE.

@@ -135,10 +135,13 @@ void drawLine(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context)
 
 }  // namespace
 
-void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset) {
+void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset, const char* above,
+              size_t aboveLength) {
     row->charset = charset;
     row->columns = columns;
     row->firstShown = 0;
+    row->above = above;
+    row->aboveLength = aboveLength;
     row->drawDue = false;
     row->clearBelowDue = false;
 }
@@ -150,6 +153,11 @@ bool rowIsDue(const EditorRow* row, const EditedLine* edited) {
 // A key that changed nothing leaves the row as it is: the bell alone, if it
 // rang.
 void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
+    if (edited->screenWanted) {
+        emitText(emit, context, "\x1b[H\x1b[2J");
+        if (row->aboveLength > 0) emit(row->above, row->aboveLength, context);
+        row->clearBelowDue = false;  // nothing is below any more
+    }
     if (row->drawDue || edited->changed) drawLine(row, edited, emit, context);
     if (edited->refused) emitText(emit, context, "\a");
     lineWasShown(edited);
