@@ -390,8 +390,13 @@ TEST(Editor, TakesABracketedPasteAsTextAndEndsTheLineAtItsNewline) {
     checkLines(
         {
             {"text between the brackets", {"1" + pasted("+2") + "\r"}, "1+2", EDIT_LINE_DONE, ""},
-            {"no key acts inside a paste", {"9" + pasted("1\x15" "2\x1b[D3\x7f\x04") + "\r"}, "9123",
-             EDIT_LINE_DONE, ""},
+            {"no key acts inside a paste: its control bytes stay, as piped",
+             {"9" + pasted("1\x15" "2\x1b[D3\x7f\x04\t" + std::string(1, '\0')) + "\r"},
+             "91\x15" "2\x1b[D3\x7f\x04\t" + std::string(1, '\0'), EDIT_LINE_DONE, ""},
+            {"an Esc that begins no end of the paste is text",
+             {pasted("1\x1b[201\x1b[20") + "\r"}, "1\x1b[201\x1b[20", EDIT_LINE_DONE, ""},
+            {"what is no character, and a C1 control, is a ? each",
+             {pasted("1\xff" "2\xc2\x85" "3\xe4\xb8") + "\r"}, "1?2?3?", EDIT_LINE_DONE, ""},
             {"a newline ends the line and the rest of the paste is dropped",
              {pasted("1+2\nR\n3r") + "r"}, "1+2", EDIT_LINE_DONE, "r"},
             {"a CR ends it as well", {pasted(u8"一加2\r\nR") + "R"}, gbk(u8"一加2"), EDIT_LINE_DONE, "R"},
@@ -452,6 +457,8 @@ TEST(Editor, TakesWideCharactersWholeAndStoresThemAsGbk) {
              "21" + gbk(u8"乺"), EDIT_LINE_DONE, ""},
             {"a lead byte then its trail in the next read",
              {"1\xd2", "\xbb\r"}, "1" + gbk(u8"一"), EDIT_LINE_DONE, ""},
+            {"a paste keeps its characters and control bytes whole, a lone lead byte as ?",
+             {pasted(gbk(u8"丷") + "\t\x81" "1") + "\r"}, gbk(u8"丷") + "\t?1", EDIT_LINE_DONE, ""},
         },
         "GBK");
 }
@@ -611,6 +618,9 @@ TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
          {"0123456789ab", HOME, RIGHT, END, CTRL_U},
          {"\r3456789ab\x1b[K", "\r012345678\x1b[K\x1b[9D", "\r012345678\x1b[K\x1b[8D",
           "\r3456789ab\x1b[K", "\r\x1b[K"}},
+        {"a control byte from a paste in caret notation, two columns wide", 80,
+         {pasted("\t1"), LEFT, LEFT},
+         {"\r^I1\x1b[K", "\r^I1\x1b[K\x1b[1D", "\r^I1\x1b[K\x1b[3D"}},
         {"a wide character never straddles the edge", 6, {u8"一二三", HOME, END},
          {u8"\r二三\x1b[K", u8"\r一二\x1b[K\x1b[4D", u8"\r二三\x1b[K"}},
         {"scrolled back as far as the cursor", 6, {"abcdefgh", LEFT + LEFT + LEFT + LEFT + LEFT, LEFT},

@@ -546,6 +546,30 @@ TEST(TerminalBytes, ClearsTheScreenAndShowsTheBannerAndTheLineAgainAtCtrlL) {
     EXPECT_EQ(run.status, 0);
 }
 
+TEST(TerminalBytes, TakesAPasteAsTheSameBytesPipedInWouldBe) {
+    // A control byte in a paste stays in the line, shown in caret notation:
+    // no two numbers are joined that the same bytes piped keep apart.
+    struct PastedCase {
+        std::string pasted;
+        std::string shown;
+        std::string processed;
+    };
+    const PastedCase cases[] = {
+        {"1\t2", "1^I2", "12"},
+        {"3\x01" "2", "3^A2", "32"},
+    };
+    for (const PastedCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.typed = "\x1b[200~" + c.pasted + "\x1b[201~\r";
+        setup.keys = "R";
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(typedSession("MISS BUG!\n", c.shown, c.processed, "0")));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
 TEST(TerminalBytes, DropsTheRestOfABracketedPasteAfterItsNewline) {
     // Nothing after the newline of the paste ends the wait for R: it still
     // waits when SIGTERM comes.

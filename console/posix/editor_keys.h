@@ -25,8 +25,11 @@
 //   ^L                    clear the screen, and show what it showed above the
 //                         line when the line began (the banner and the
 //                         prompt) and the line again
-//   a bracketed paste     its text inserted; a newline in it ends the line,
-//                         and the rest of the paste is dropped
+//   a bracketed paste     its text inserted as the same bytes piped in would
+//                         be: no key acts in it, a control byte stays in
+//                         the line (shown as ^I, ^A), bytes that are no
+//                         character become ?; a newline (CR or LF) in it
+//                         ends the line, and the rest of the paste is dropped
 //   anything else         nothing but the bell: every other control byte,
 //                         every other escape sequence, a lone Esc, ^X with
 //                         any key but ^U

@@ -25,10 +25,18 @@ struct Glyph {
 };
 
 // One GBK character as the terminal shows it; one the terminal's set lacks
-// is shown as '?', one column wide.
+// is shown as '?', one column wide, and a control byte (a paste keeps them)
+// in caret notation, two columns wide, as the line is shown once computed.
 Glyph glyphOf(const TerminalCharset* charset, const char* character, size_t length) {
     Glyph glyph;
     unsigned char byte = static_cast<unsigned char>(character[0]);
+    if (length == 1 && isControlByte(byte)) {
+        glyph.bytes[0] = '^';
+        glyph.bytes[1] = caretLetter(byte);
+        glyph.length = 2;
+        glyph.width = 2;
+        return glyph;
+    }
     // Printable ASCII is itself, one column, in UTF-8 and in GBK: most lines
     // are drawn without iconv.
     if (byte >= 0x20 && byte < DEL && charset->kind != CHARSET_OTHER) {
