@@ -467,6 +467,7 @@ TEST(Editor, TakesAKeyWhoseBytesArriveInSeveralReads) {
     checkLines(
         {
             {"Left split after Esc", {"1\x1b", "[D2\r"}, "21", EDIT_LINE_DONE, ""},
+            {"Alt-b split after Esc", {"1+23\x1b", "b4\r"}, "1+423", EDIT_LINE_DONE, ""},
             {"Ctrl-Left split three ways", {"1\x1b[", "1;5", "D2\r"}, "21", EDIT_LINE_DONE, ""},
             {"Delete split before its ~", {"12" + HOME + "\x1b[3", "~\r"}, "2", EDIT_LINE_DONE, ""},
             {"F3 split before its R", {"1\x1bO", "R+2\r"}, "1+2", EDIT_LINE_DONE, ""},

@@ -501,18 +501,46 @@ TEST(TerminalBytes, TakesAKeyWhoseRestComesSixtyMillisecondsLater) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(TerminalBytes, TakesALoneEscOnceItsRestDidNotCome) {
-    // The row is drawn only once no key is waiting: the Esc was taken alone,
-    // a key with nothing to do.
+TEST(TerminalBytes, ReadsAnEscapeSequenceWhoseTailComesLateAsOneKeyNeverAsText) {
+    // Esc, then the rest of a key 600 ms later, past any timeout: the key it
+    // completes, or its Alt form; no bracket or letter enters the line.
+    struct LateCase {
+        const char* name;
+        std::vector<std::string> tails;  // each sent 600 ms after the one before
+        std::string rows;                // as the tail leaves the row, then after "3"
+        std::string line;
+    };
+    const LateCase cases[] = {
+        {"Left", {"[D"}, "\r12\x1b[K\x1b[1D\r132\x1b[K\x1b[1D", "132"},
+        {"Ctrl-Left", {"[1;5D"}, "\r12\x1b[K\x1b[2D\r312\x1b[K\x1b[2D", "312"},
+        {"Alt-b", {"b"}, "\r12\x1b[K\x1b[2D\r312\x1b[K\x1b[2D", "312"},
+        {"Left split twice", {"[", "D"}, "\r12\x1b[K\x1b[1D\r132\x1b[K\x1b[1D", "132"},
+    };
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.typed = "12";
+        setup.pieces = {{"\r12\x1b[K", "\x1b"}};
+        for (const std::string& tail : c.tails) setup.pieces.push_back({"", tail, 600});
+        setup.pieces.push_back({"D", "3\r"});
+        setup.keys = "R";
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output),
+                  shownBytes(BANNER + editedRows("\r12\x1b[K" + c.rows) + CLEAR + TITLE +
+                             results(c.line, c.line, c.line) + RESTORE_TITLE));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(TerminalBytes, EndsTheWaitAtAnRThatComesLongAfterALoneEsc) {
+    // The wait takes a lone Esc as a key of its own once its rest is late.
     TerminalSetup setup;
     setup.environment = UTF8_XTERM;
-    setup.typed = "1\x1b";
-    setup.pieces = {{"\r1\x1b[K\a", "+2\r"}};
-    setup.keys = "R";
+    setup.typed = "1\r";
+    setup.pieces = {{FINISHED_UTF8, "\x1b"}, {"", "R", 600}};
     TerminalRun run = runOnTerminal(setup);
-    EXPECT_EQ(shownBytes(run.output),
-              shownBytes(BANNER + editedRows("\r1\x1b[K\a\r1+2\x1b[K") + CLEAR + TITLE +
-                         results("1+2", "1+2", "3") + RESTORE_TITLE));
+    EXPECT_EQ(shownBytes(run.output), shownBytes(typedSession("", "1", "1", "1")));
     EXPECT_EQ(run.status, 0);
 }
 

@@ -73,33 +73,36 @@ void redrawIfDue(EditorRow* row, EditedLine* edited) {
     flushTerminalChunk(&screen);
 }
 
+// The start of a key whose rest has not come is waited for KEY_REST_TIMEOUT_MS;
+// then part of a character is taken as it is. The start of an escape sequence
+// is not: its tail may come late over a slow link and must never enter the
+// line as text, so, as in readline, it waits for the rest as long as it takes,
+// and a lone Esc makes the key after it its Alt form or the sequence the key
+// completes.
+bool escapeIsPending() { return pendingInputCount() > 0 && pendingInput()[0] == ESC; }
+
 // Edits with every key read until one ends the line or the input. The row is
-// drawn only when no key is waiting, so a paste is drawn once.
+// drawn only when no key is waiting, or an escape sequence's rest is late, so
+// a paste is drawn once.
 EditResult editUntilDone(EditedLine* edited, EditorRow* row, const sigset_t* waitingMask) {
-    bool restMayCome = true;  // false once the rest of a key did not come in time
+    bool restIsLate = false;  // the rest of the key begun did not come in time
     for (;;) {
-        bool moreMayCome = restMayCome && moreInputMayCome();
+        bool moreMayCome = moreInputMayCome() && !(restIsLate && !escapeIsPending());
         EditResult result = EDIT_GOES_ON;
         consumeInput(
             editBytes(edited, &charset, pendingInput(), pendingInputCount(), moreMayCome, &result));
         if (result != EDIT_GOES_ON) return result;
-        restMayCome = true;
         noticeSignals(row);
-        if (pendingInputCount() > 0) {
-            // The start of a key: the rest follows at once, or it is a key alone.
-            Wait wait = waitForKeysOrSignals(KEY_REST_TIMEOUT_MS, waitingMask);
-            if (wait == WAIT_READY) readMoreInput();
-            if (wait == WAIT_INTERRUPTED) waitForForeground();
-            restMayCome = wait != WAIT_TIMED_OUT;
-            continue;
-        }
-        if (inputHasEnded()) return EDIT_INPUT_ENDED;
-        redrawIfDue(row, edited);
-        Wait wait = waitForKeysOrSignals(WAIT_FOREVER, waitingMask);
+        bool keyBegun = pendingInputCount() > 0;
+        if (!keyBegun && inputHasEnded()) return EDIT_INPUT_ENDED;
+        if (!keyBegun || restIsLate) redrawIfDue(row, edited);
+        Wait wait = waitForKeysOrSignals(keyBegun && !restIsLate ? KEY_REST_TIMEOUT_MS : WAIT_FOREVER,
+                                         waitingMask);
         if (wait == WAIT_READY) readMoreInput();
         // Stopped and continued in the background: the terminal is not ours
         // until the program is brought back.
         if (wait == WAIT_INTERRUPTED) waitForForeground();
+        restIsLate = wait == WAIT_TIMED_OUT;
     }
 }
 

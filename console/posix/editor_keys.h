@@ -31,8 +31,8 @@
 //                         character become ?; a newline (CR or LF) in it
 //                         ends the line, and the rest of the paste is dropped
 //   anything else         nothing but the bell: every other control byte,
-//                         every other escape sequence, a lone Esc, ^X with
-//                         any key but ^U
+//                         every other escape sequence, Alt with any other
+//                         key, ^X with any key but ^U
 //
 // A key with nothing to do rings the bell, as in readline: Left at the start
 // and Right at the end, a removal with nothing to remove (Backspace at the
@@ -53,6 +53,9 @@
 //   ESC ESC [ D, ESC ESC [ C               Alt with Left, Right
 //   ESC b, ESC f, ESC d                    Alt-b, Alt-f, Alt-d (either case)
 //   ESC DEL, ESC ^H                        Alt-DEL, Alt-^H
+// Esc is never a key alone: whatever comes after it, however late, is read
+// with it, so Esc then b is Alt-b and Esc then [ D is Left, as in readline.
+// A slow link that splits a sequence thus never puts its tail into the line.
 #pragma once
 
 #include <stdint.h>
@@ -64,7 +67,9 @@
 // characters in the terminal's `charset`, and returns how many bytes it took.
 // Stops after a key that ends the line or the input (and says which in
 // *result), and before a key whose rest has not come yet while moreMayCome;
-// so the bytes after Enter are left for whoever reads next. A newline inside
+// so the bytes after Enter are left for whoever reads next. Its caller waits
+// for the rest of an escape sequence as long as it takes, and for the rest of
+// a character KEY_REST_TIMEOUT_MS. A newline inside
 // a bracketed paste ends the line only once the paste has ended, its rest
 // taken and dropped.
 int32_t editBytes(EditedLine* edited, const TerminalCharset* charset, const unsigned char* bytes,
