@@ -490,6 +490,8 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
          repeated("1", 509) + gbk(u8"中"), false},
         {"a two-byte character with one byte left is refused, a digit still fits",
          repeated("1", 510) + u8"中" + "2", repeated("1", 510) + "2", true},
+        {"... and so is any character sent in several bytes, one GBK lacks too",
+         repeated("1", 510) + u8"\U0001F600" + "2", repeated("1", 510) + "2", true},
         {"nothing fits a full line, not even in its middle",
          repeated("1", 511) + "2" + HOME + "3" + END, repeated("1", 511), true},
         {"room made again takes characters again, and the line shown is whole",

@@ -217,12 +217,29 @@ void pastedCharacter(const TerminalCharset* charset, const unsigned char* key, i
     }
 }
 
+// A character takes at least one GBK byte, and one sent in several bytes two:
+// a character of GBK's, or the '?' of one GBK lacks, here taken as two too.
+size_t fewestGbkBytes(int32_t keyLength) { return keyLength > 1 ? 2 : 1; }
+
+// What a character the line has no room for is refused as: it is never stored.
+constexpr char NO_ROOM[] = "??";
+
+// A character goes nowhere once the line's bound leaves no room for it, or
+// inside what a paste drops after its newline: it is not converted then, so
+// that a flood of bytes past the bound costs no more than a full line.
+bool goesNowhere(const EditedLine* edited, int32_t keyLength) {
+    return !fitsInLine(&edited->line, fewestGbkBytes(keyLength)) || edited->paste == PASTE_DROPPING;
+}
+
 EditResult editKey(EditedLine* edited, const TerminalCharset* charset, const unsigned char* key,
                    int32_t length) {
     char character[MOST_BYTES_PER_CHARACTER];
     size_t characterLength = sizeof character;
     bool pasted = edited->paste != PASTE_NONE;
     EditAction action = pasted ? pastedAction(key, length) : keyAction(key, length);
+    if (action == ACTION_INSERT && goesNowhere(edited, length)) {
+        return editLine(edited, ACTION_INSERT, NO_ROOM, fewestGbkBytes(length));
+    }
     if (action == ACTION_INSERT && pasted) {
         pastedCharacter(charset, key, length, character, &characterLength);
     } else if (action == ACTION_INSERT) {
