@@ -189,7 +189,8 @@ constexpr int32_t PASTE_END_LENGTH = sizeof PASTE_END;
 // Inside a paste every byte is text, as the same bytes piped in would be:
 // the first character, or the paste's end. 0 while the bytes could still
 // grow into either and moreMayCome.
-int32_t measurePasted(const unsigned char* bytes, int32_t available, Charset charset, bool moreMayCome) {
+int32_t measurePasted(const unsigned char* bytes, int32_t available, Charset charset,
+                      bool moreMayCome) {
     if (bytes[0] != ESC) return measureCharacter(bytes, available, charset, moreMayCome);
     int32_t compared = available < PASTE_END_LENGTH ? available : PASTE_END_LENGTH;
     if (memcmp(bytes, PASTE_END, static_cast<size_t>(compared)) != 0) return 1;  // an Esc of the text

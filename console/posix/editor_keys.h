@@ -6,7 +6,8 @@
 // Keys (a word is a run of letters and digits: ASCII ones, and the GBK
 // characters that are letters or digits, such as Chinese characters and kana,
 // but no punctuation such as （ ）):
-//   printable character   inserted at the cursor, if its GBK bytes fit
+//   printable character   inserted at the cursor, if its GBK bytes fit; once
+//                         the line has no room, refused unconverted
 //   Left, Right, ^B, ^F   one character left or right
 //   Alt-b, Alt-f          one word left or right; also Left and Right with
 //                         Ctrl or Alt, and Alt with an arrow (ESC ESC [ D)
@@ -69,8 +70,7 @@
 // *result), and before a key whose rest has not come yet while moreMayCome;
 // so the bytes after Enter are left for whoever reads next. Its caller waits
 // for the rest of an escape sequence as long as it takes, and for the rest of
-// a character KEY_REST_TIMEOUT_MS. A newline inside
-// a bracketed paste ends the line only once the paste has ended, its rest
-// taken and dropped.
+// a character KEY_REST_TIMEOUT_MS. A newline inside a bracketed paste ends the
+// line only once the paste has ended, its rest taken and dropped.
 int32_t editBytes(EditedLine* edited, const TerminalCharset* charset, const unsigned char* bytes,
                   int32_t available, bool moreMayCome, EditResult* result);

@@ -244,9 +244,9 @@ constexpr GbkBlock GBK_LETTERS[] = {
 
 bool isGbkLetter(unsigned char lead, unsigned char trail) {
     for (const GbkBlock& block : GBK_LETTERS) {
-        if (inRange(lead, block.leadFrom, block.leadTo) && inRange(trail, block.trailFrom, block.trailTo)) {
-            return true;
-        }
+        bool inBlock = inRange(lead, block.leadFrom, block.leadTo) &&
+                       inRange(trail, block.trailFrom, block.trailTo);
+        if (inBlock) return true;
     }
     return false;
 }

@@ -39,7 +39,7 @@ enum EditAction {
     ACTION_YANK,                 // put back what the last removals above took
     ACTION_UNDO,                 // undo the last change
     ACTION_TRANSPOSE,            // swap the characters around the cursor
-    ACTION_CTRL_X,               // begins ^X ^U, undo; with any other key, nothing
+    ACTION_CTRL_X,               // begins ^X ^U, undo; with any other key, the bell
     ACTION_ENTER,                // end the line
     ACTION_REDRAW,               // clear the screen, and show what was above the line and the line
     ACTION_PASTE_START,          // text from here on is a paste
