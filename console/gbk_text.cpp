@@ -8,16 +8,6 @@ namespace {
 // The second byte of a character of two.
 bool isGbkTrail(unsigned char byte) { return inRange(byte, 0x40, 0xfe) && byte != DEL; }
 
-// A byte a console would act on rather than show: every one below the space
-// but '\n', which ends the program's lines, and DEL.
-bool isControlByte(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DEL; }
-
-// The character after '^' in a control byte's caret notation: '?' for DEL,
-// and for every other the letter 0x40 above it ("^[" for ESC).
-char caretLetter(unsigned char control) {
-    return static_cast<char>(control == DEL ? '?' : control + 0x40);
-}
-
 void emitVisibly(const unsigned char* character, int32_t length, EmitBytes emit, void* context) {
     unsigned char first = character[0];
     if (length == 1 && isControlByte(first)) {
@@ -31,6 +21,12 @@ void emitVisibly(const unsigned char* character, int32_t length, EmitBytes emit,
 }
 
 }  // namespace
+
+bool isControlByte(unsigned char byte) { return (byte < 0x20 && byte != '\n') || byte == DEL; }
+
+char caretLetter(unsigned char control) {
+    return static_cast<char>(control == DEL ? '?' : control + 0x40);
+}
 
 int32_t measureGbkCharacter(const unsigned char* bytes, int32_t available, bool moreMayCome) {
     if (available <= 0) return 0;

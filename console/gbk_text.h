@@ -55,6 +55,14 @@ void takeWholeGbk(HeldGbk* held, bool moreMayCome, Take take) {
     }
 }
 
+// A byte a console would act on rather than show: every one below the space
+// but '\n', which ends the program's lines, and DEL.
+bool isControlByte(unsigned char byte);
+
+// The character after '^' in a control byte's caret notation: '?' for DEL,
+// and for every other the letter 0x40 above it ("^[" for ESC).
+char caretLetter(unsigned char control);
+
 // Receives a piece of text: one character, or what a converter made of one.
 using EmitBytes = void (*)(const char* bytes, size_t length, void* context);
 

@@ -135,7 +135,7 @@ void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t s
     startEditedLine(&edited, bytes, MAX_LINE);
     offerEarlierLines(&edited, findEarlierLine, nullptr);
     EditorRow row;
-    startRow(&row, columns, charset);
+    startRow(&row, columns, charset, "1+\n", 3);
     int32_t start = 1;
     int32_t end = 1;
     while (start < size) {

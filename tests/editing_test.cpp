@@ -1,6 +1,7 @@
 // Editing the line in a real terminal emulator: tmux types keys at the
 // calculator in a UTF-8 pane, and the screen shows the row being edited and
 // then the line that was computed.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "support/repeated.h"
 #include "support/scratch.h"
 #include "support/tmux.h"
+#include "common/version.h"
 
 namespace {
 
@@ -195,6 +197,10 @@ TEST_F(Editing, ScrollsALongLineSidewaysAndRedrawsItForANewWidth) {
     EXPECT_TRUE(waitForRow(line.substr(line.size() - 99))) << terminal.screen();
     terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
     EXPECT_TRUE(waitForRow(line.substr(line.size() - 39))) << terminal.screen();
+    // Wider again: the row fills, rather than keep the narrow view.
+    terminal.tmux({"resize-window", "-t", "test", "-x", "100"});
+    EXPECT_TRUE(waitForRow(line.substr(line.size() - 99))) << terminal.screen();
+    terminal.tmux({"resize-window", "-t", "test", "-x", "40"});
     terminal.press({"Home"});
     EXPECT_TRUE(waitForRow(line.substr(0, 39))) << terminal.screen();
     terminal.press({"C-k"});
@@ -220,6 +226,28 @@ TEST_F(Editing, ClearsWhatANarrowedPaneWrappedBelowTheRow) {
     terminal.type("6*7");
     EXPECT_TRUE(waitForRow("6*7")) << terminal.screen();
     expectResults("6*7", "42");
+}
+
+TEST_F(Editing, ClearsTheScreenAndShowsTheBannerAndTheLineAgainAtCtrlL) {
+    terminal.type("echo above; " + std::string(KESTRUNE_BINARY) + "; echo \"ended: $?\"");
+    terminal.press({"Enter"});
+    ASSERT_TRUE(terminal.waitFor(PROMPT)) << terminal.screen();
+    ASSERT_TRUE(waitForChild()) << "the calculator did not start";
+    terminal.type(u8"1+2中");
+    ASSERT_TRUE(waitForRow(u8"1+2中"));
+    terminal.press({"Left", "C-l"});
+    // The screen as the calculator began it: the banner on the top row, the
+    // prompt, the line, and nothing of what the shell showed before.
+    const std::vector<std::string> top = {u8"Kestrune表达式计算器  Ver" KESTRUNE_VERSION,
+                                          u8"官网：https://kestrune.example/", PROMPT, u8"1+2中"};
+    EXPECT_TRUE(pollUntil(PATIENCE_MS, [&] {
+        std::vector<std::string> rows = rowsOf(terminal.screen());
+        return rows.size() >= top.size() && std::equal(top.begin(), top.end(), rows.begin());
+    })) << terminal.screen();
+    EXPECT_EQ(terminal.screen().find("above"), std::string::npos) << terminal.screen();
+    terminal.type("0");
+    EXPECT_TRUE(waitForRow(u8"1+20中")) << terminal.screen();
+    expectResults(u8"1+20中", "21");
 }
 
 TEST_F(Editing, HandsTheTerminalBackWhenCtrlCEndsTheEditing) {

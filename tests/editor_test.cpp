@@ -1,7 +1,10 @@
 // The line editor in process: the bytes a terminal sends for each key, the
 // GBK line they leave, and the bytes that redraw the row; and its model alone,
 // GBK in and GBK out.
+#include <iconv.h>
+#include <locale.h>
 #include <string.h>
+#include <wctype.h>
 
 #include <algorithm>
 #include <string>
@@ -54,6 +57,10 @@ const TerminalCharset* charsetFor(const char* codeset) {
     return strcmp(codeset, "GBK") == 0 ? &gbkTerminal : &utf8;
 }
 
+// What the terminal showed above the row when the line began.
+const std::string ABOVE = "banner\nprompt:\n";
+const std::string CLEAR_SCREEN = "\x1b[H\x1b[2J";
+
 void appendTo(const char* bytes, size_t length, void* context) {
     static_cast<std::string*>(context)->append(bytes, length);
 }
@@ -72,7 +79,7 @@ struct Editing {
         : charset(charsetFor(codeset)) {
         memset(bytes, 'x', sizeof bytes);  // whatever was there must not count
         startEditedLine(&edited, bytes, MAX_LINE);
-        startRow(&row, columns, charset);
+        startRow(&row, columns, charset, ABOVE.data(), ABOVE.size());
     }
 
     // Offers these lines of earlier runs, newest first, given in GBK.
@@ -228,6 +235,48 @@ TEST(EditorModel, EditsGbkCharactersWithNoTerminal) {
     EXPECT_EQ(editLine(&edited, ACTION_ENTER, nullptr, 0), EDIT_LINE_DONE);
 }
 
+// A word's letters among GBK's characters are those the C library counts as
+// letters or digits, as readline in a GBK locale finds them: the word moves
+// of the model agree with iswalnum on every character GBK has.
+TEST(EditorModel, TakesAsWordLettersTheGbkCharactersTheCLibraryCallsLetters) {
+    locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    iconv_t toUtf32 = iconv_open("UTF-32LE", "GBK");
+    ASSERT_TRUE(utf8 != nullptr && toUtf32 != reinterpret_cast<iconv_t>(-1));
+    char bytes[MAX_LINE];
+    EditedLine edited;
+    int32_t checked = 0;
+    std::string wrong;
+    for (int lead = 0x81; lead <= 0xfe; lead++) {
+        for (int trail = 0x40; trail <= 0xfe; trail++) {
+            char character[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            uint32_t codePoint = 0;
+            char* in = character;
+            size_t inLeft = sizeof character;
+            char* out = reinterpret_cast<char*>(&codePoint);
+            size_t outLeft = sizeof codePoint;
+            iconv(toUtf32, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(toUtf32, &in, &inLeft, &out, &outLeft) == static_cast<size_t>(-1) || outLeft != 0) {
+                continue;  // no character of GBK's
+            }
+            // A space, then the character: Alt-b stops after the space only
+            // for a letter.
+            startEditedLine(&edited, bytes, MAX_LINE);
+            editLine(&edited, ACTION_INSERT, " ", 1);
+            editLine(&edited, ACTION_INSERT, character, sizeof character);
+            editLine(&edited, ACTION_WORD_LEFT, nullptr, 0);
+            bool letter = iswalnum_l(static_cast<wint_t>(codePoint), utf8) != 0;
+            if ((edited.cursor == 1) != letter && wrong.size() < 400) {
+                wrong += shownBytes(std::string(character, 2)) + (letter ? " is a letter; " : " is none; ");
+            }
+            checked++;
+        }
+    }
+    EXPECT_EQ(wrong, "");
+    EXPECT_GT(checked, 21000);  // GBK has 21,886 characters of two bytes
+    iconv_close(toUtf32);
+    freelocale(utf8);
+}
+
 TEST(Editor, EditsTheLineWithEachKey) {
     checkLines(
         {
@@ -291,6 +340,12 @@ TEST(Editor, MovesAndRemovesByWords) {
              {"12+34" + HOME + RIGHT + ALT_D + ALT_D + "\r"}, "1", EDIT_LINE_DONE, ""},
             {"Alt-d over Chinese", {u8"一二 三" + HOME + ALT_D + "\r"}, gbk(u8" 三"),
              EDIT_LINE_DONE, ""},
+            {"full-width brackets are no letters", {u8"（一二）" + ALT_B + "x\r"}, gbk(u8"（x一二）"),
+             EDIT_LINE_DONE, ""},
+            {"nor full-width commas and stops", {u8"一，二。" + HOME + ALT_F + "x" + ALT_D + "\r"},
+             gbk(u8"一x。"), EDIT_LINE_DONE, ""},
+            {"kana, full-width letters and digits are", {u8"あア+ＡＢ１２" + ALT_B + "-" + ALT_B + "y\r"},
+             gbk(u8"yあア+-ＡＢ１２"), EDIT_LINE_DONE, ""},
             {"Ctrl-W still goes back to a space", {"a+b c+d" + CTRL_W + "\r"}, "a+b ",
              EDIT_LINE_DONE, ""},
             {"Alt with any other letter does nothing", {"12" + std::string("\x1bx\x1b" "1") + "3\r"}, "123",
@@ -532,8 +587,13 @@ TEST(Editor, TakesABracketedPasteAsTextAndEndsTheLineAtItsNewline) {
     checkLines(
         {
             {"text between the brackets", {"1" + pasted("+2") + "\r"}, "1+2", EDIT_LINE_DONE, ""},
-            {"no key acts inside a paste", {"9" + pasted("1\x15" "2\x1b[D3\x7f\x04") + "\r"}, "9123",
-             EDIT_LINE_DONE, ""},
+            {"no key acts inside a paste: its control bytes stay, as piped",
+             {"9" + pasted("1\x15" "2\x1b[D3\x7f\x04\t" + std::string(1, '\0')) + "\r"},
+             "91\x15" "2\x1b[D3\x7f\x04\t" + std::string(1, '\0'), EDIT_LINE_DONE, ""},
+            {"an Esc that begins no end of the paste is text",
+             {pasted("1\x1b[201\x1b[20") + "\r"}, "1\x1b[201\x1b[20", EDIT_LINE_DONE, ""},
+            {"what is no character, and a C1 control, is a ? each",
+             {pasted("1\xff" "2\xc2\x85" "3\xe4\xb8") + "\r"}, "1?2?3?", EDIT_LINE_DONE, ""},
             {"a newline ends the line and the rest of the paste is dropped",
              {pasted("1+2\nR\n3r") + "r"}, "1+2", EDIT_LINE_DONE, "r"},
             {"a CR ends it as well", {pasted(u8"一加2\r\nR") + "R"}, gbk(u8"一加2"), EDIT_LINE_DONE, "R"},
@@ -594,6 +654,8 @@ TEST(Editor, TakesWideCharactersWholeAndStoresThemAsGbk) {
              "21" + gbk(u8"乺"), EDIT_LINE_DONE, ""},
             {"a lead byte then its trail in the next read",
              {"1\xd2", "\xbb\r"}, "1" + gbk(u8"一"), EDIT_LINE_DONE, ""},
+            {"a paste keeps its characters and control bytes whole, a lone lead byte as ?",
+             {pasted(gbk(u8"丷") + "\t\x81" "1") + "\r"}, gbk(u8"丷") + "\t?1", EDIT_LINE_DONE, ""},
         },
         "GBK");
 }
@@ -602,6 +664,7 @@ TEST(Editor, TakesAKeyWhoseBytesArriveInSeveralReads) {
     checkLines(
         {
             {"Left split after Esc", {"1\x1b", "[D2\r"}, "21", EDIT_LINE_DONE, ""},
+            {"Alt-b split after Esc", {"1+23\x1b", "b4\r"}, "1+423", EDIT_LINE_DONE, ""},
             {"Ctrl-Left split three ways", {"1\x1b[", "1;5", "D2\r"}, "21", EDIT_LINE_DONE, ""},
             {"Delete split before its ~", {"12" + HOME + "\x1b[3", "~\r"}, "2", EDIT_LINE_DONE, ""},
             {"F3 split before its R", {"1\x1bO", "R+2\r"}, "1+2", EDIT_LINE_DONE, ""},
@@ -609,6 +672,35 @@ TEST(Editor, TakesAKeyWhoseBytesArriveInSeveralReads) {
             {"a character split, then a pause", {"7\xe4\xb8", PAUSE, "\r"}, "7", EDIT_LINE_DONE, ""},
         },
         "UTF-8");
+}
+
+// What the driver waits for without limit: the rest of an escape sequence,
+// but for a lone Esc during a search, which is a key there.
+TEST(Editor, WaitsForTheRestOfAnEscapeSequenceButForALoneEscInASearch) {
+    struct RestCase {
+        const char* name;
+        bool searching;
+        std::string begun;  // the bytes of the key begun
+        bool forever;
+    };
+    const RestCase cases[] = {
+        {"a lone Esc", false, ESC, true},
+        {"ESC [", false, "\x1b[", true},
+        {"part of a character", false, "\xe4\xb8", false},
+        {"a lone Esc in a search", true, ESC, false},
+        {"ESC [ in a search", true, "\x1b[", true},
+        {"Esc Esc in a search", true, ESC + ESC, true},
+        {"part of a character in a search", true, "\xe4", false},
+    };
+    for (const RestCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Editing editing;
+        editing.recalling({"1"});
+        if (c.searching) editing.send(CTRL_R);
+        EXPECT_EQ(keyRestWaitsForever(&editing.edited, reinterpret_cast<const unsigned char*>(c.begun.data()),
+                                      static_cast<int32_t>(c.begun.size())),
+                  c.forever);
+    }
 }
 
 // The line keeps at most 511 bytes.
@@ -624,6 +716,8 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
          repeated("1", 509) + gbk(u8"中"), false},
         {"a two-byte character with one byte left is refused, a digit still fits",
          repeated("1", 510) + u8"中" + "2", repeated("1", 510) + "2", true},
+        {"... and so is any character sent in several bytes, one GBK lacks too",
+         repeated("1", 510) + u8"\U0001F600" + "2", repeated("1", 510) + "2", true},
         {"nothing fits a full line, not even in its middle",
          repeated("1", 511) + "2" + HOME + "3" + END, repeated("1", 511), true},
         {"room made again takes characters again, and the line shown is whole",
@@ -647,6 +741,8 @@ TEST(Editor, KeepsTheLineWithinItsBoundInGbkBytes) {
         {"an Alt-y that does not fit puts in what fits",
          repeated("1", 300) + CTRL_U + "22" + CTRL_U + repeated("3", 250) + CTRL_Y + ALT_Y,
          repeated("3", 250) + repeated("1", 261), true},
+        {"a yank into a full line puts in nothing and is no change to undo",
+         "12" + CTRL_U + repeated("1", 511) + CTRL_Y + CTRL_UNDERSCORE, "", false},
         {"three bytes of UTF-8 count as two of GBK", repeated(u8"一", 255) + "5",
          repeated(gbk(u8"一"), 255) + "5", false},
     };
@@ -680,31 +776,69 @@ TEST(Editor, RingsTheBellOnceForWhatDidNotFit) {
     EXPECT_EQ(bells(editing.draw()), 1u);
 }
 
-TEST(Editor, RingsTheBellForAKeyWithNothingToDo) {
-    struct BellCase {
-        std::string before;  // drawn before the key
+// A key with nothing to do changes nothing on the row: it rings the bell, as
+// readline does, or, where it has arrived already, writes nothing at all.
+TEST(Editor, RingsTheBellAloneForAKeyWithNothingToDo) {
+    struct IdleCase {
+        const char* name;
+        std::string before;  // typed and drawn first
         std::string key;
+        bool bell;
     };
-    const BellCase cases[] = {
-        {"", CTRL_UNDERSCORE},
-        {"", CTRL_T},
-        {"", ALT_Y},
-        {UP + UP, UP},
-        {"", DOWN},
-        {"", ALT_GREATER},
-        {ALT_LESS, ALT_LESS},
-        {CTRL_R, CTRL_R},     // no text to search for
-        {CTRL_R, BACKSPACE},  // no text to take back
-        {CTRL_R, "x"},        // no line holds it
+    const IdleCase cases[] = {
+        {"Left at the start", "12" + HOME, LEFT, true},
+        {"Ctrl-B at the start", "12" + HOME, CTRL_B, true},
+        {"Right at the end", "12", RIGHT, true},
+        {"Ctrl-F at the end", "12", CTRL_F, true},
+        {"Backspace at the start", "12" + HOME, BACKSPACE, true},
+        {"Delete at the end", "12", DELETE, true},
+        {"Ctrl-D at the end of a line with text", "12", CTRL_D, true},
+        {"Ctrl-K at the end", "12", CTRL_K, true},
+        {"Alt-d at the end", "12", ALT_D, true},
+        {"Ctrl-U at the start", "12" + HOME, CTRL_U, true},
+        {"Ctrl-W at the start", "12" + HOME, CTRL_W, true},
+        {"Alt-Backspace at the start", "12" + HOME, ALT_BACKSPACE, true},
+        {"Ctrl-Y with nothing removed yet", "12", CTRL_Y, true},
+        {"Ctrl-T at the start", "12" + HOME, CTRL_T, true},
+        {"Ctrl-T on a line of one character", "1", CTRL_T, true},
+        {"undo with nothing to undo", "", CTRL_UNDERSCORE, true},
+        {"Ctrl-X Ctrl-U with nothing to undo", "", CTRL_X + CTRL_U, true},
+        {"Ctrl-X with another key", "12", CTRL_X + "3", true},
+        {"Up past the oldest earlier line", UP + UP, UP, true},
+        {"Ctrl-P past the oldest earlier line", UP + UP, CTRL_P, true},
+        {"Down on the line being typed", "12", DOWN, true},
+        {"Ctrl-N on the line being typed", "12", CTRL_N, true},
+        {"Alt-< on the oldest earlier line", ALT_LESS, ALT_LESS, true},
+        {"Alt-> on the line being typed", "12", ALT_GREATER, true},
+        {"Alt-y with no yank before it", "12", ALT_Y, true},
+        {"Ctrl-R again with no text to search for", CTRL_R, CTRL_R, true},
+        {"Backspace in a search with no text", CTRL_R, BACKSPACE, true},
+        {"Ctrl-G with no search to end", "12", CTRL_G, true},
+        {"PgUp", "12", PAGE_UP, true},
+        {"F3", "12", F3, true},
+        {"Insert", "12", INSERT, true},
+        {"Tab", "12", "\t", true},
+        {"Alt with a key of no use", "12", "\x1bx", true},
+        {"bytes that are no character", "12", "\xff", true},
+        {"Home at the start", "12" + HOME, HOME, false},
+        {"End at the end", "12", END, false},
+        {"Alt-b at the start", "12" + HOME, ALT_B, false},
+        {"Alt-f at the end", "12", ALT_F, false},
+        {"Ctrl-X, waiting for its second key", "12", CTRL_X, false},
+        {"the end of a paste that never began", "12", PASTE_END, false},
     };
-    for (const BellCase& c : cases) {
-        SCOPED_TRACE(shownBytes(c.before + c.key));
+    for (const IdleCase& c : cases) {
+        SCOPED_TRACE(c.name);
         Editing editing;
         editing.recalling({"1", "2"});
         editing.send(c.before);
-        EXPECT_EQ(bells(editing.draw()), 0u);
+        editing.draw();
+        std::string line = editing.line();
         editing.send(c.key);
-        EXPECT_EQ(bells(editing.draw()), 1u);
+        EXPECT_EQ(editing.drawDue(), c.bell);
+        EXPECT_EQ(shownBytes(editing.draw()), c.bell ? "\\x07" : "");
+        EXPECT_EQ(editing.line(), line);
+        EXPECT_FALSE(editing.edited.line.cut);
     }
 }
 
@@ -720,11 +854,16 @@ TEST(Editor, RedrawsTheRowWithNoStaleColumn) {
          {u8"\r中\x1b[K", "\r\x1b[K", "\r1+2\x1b[K"}},
         {"the cursor inside the line", 80, {u8"一二", LEFT, "1"},
          {u8"\r一二\x1b[K", u8"\r一二\x1b[K\x1b[2D", u8"\r一1二\x1b[K\x1b[2D"}},
-        {"Ctrl-L draws the same again", 80, {"7", CTRL_L}, {"\r7\x1b[K", "\r7\x1b[K"}},
+        {"Ctrl-L clears the screen, then shows what was above and the line again", 80,
+         {"1+7" + LEFT, CTRL_L, "1"},
+         {"\r1+7\x1b[K\x1b[1D", CLEAR_SCREEN + ABOVE + "\r1+7\x1b[K\x1b[1D", "\r1+17\x1b[K\x1b[1D"}},
         {"a line wider than the row scrolls to keep the cursor seen", 10,
          {"0123456789ab", HOME, RIGHT, END, CTRL_U},
          {"\r3456789ab\x1b[K", "\r012345678\x1b[K\x1b[9D", "\r012345678\x1b[K\x1b[8D",
           "\r3456789ab\x1b[K", "\r\x1b[K"}},
+        {"a control byte from a paste in caret notation, two columns wide", 80,
+         {pasted("\t1"), LEFT, LEFT},
+         {"\r^I1\x1b[K", "\r^I1\x1b[K\x1b[1D", "\r^I1\x1b[K\x1b[3D"}},
         {"a wide character never straddles the edge", 6, {u8"一二三", HOME, END},
          {u8"\r二三\x1b[K", u8"\r一二\x1b[K\x1b[4D", u8"\r二三\x1b[K"}},
         {"scrolled back as far as the cursor", 6, {"abcdefgh", LEFT + LEFT + LEFT + LEFT + LEFT, LEFT},
@@ -765,6 +904,17 @@ TEST(Editor, ShowsTheSearchTextOnTheRowWithTheLineFound) {
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\r7*8\x1b[K\x1b[3D"));
 }
 
+// A full line leaves the text searched for its own room: what is typed is
+// searched for, not refused as past the line's bound.
+TEST(Editor, SearchesFromAFullLine) {
+    Editing editing;
+    editing.recalling({repeated("1", 510) + "2", "3"});
+    editing.send(UP + CTRL_R + "2");
+    EXPECT_EQ(editing.edited.search.textLength, 1);
+    EXPECT_FALSE(editing.edited.search.failed);
+    EXPECT_EQ(editing.edited.cursor, 510);
+}
+
 // On a narrow row the search text keeps its end in sight, and the line a
 // third of the row.
 TEST(Editor, ShowsTheSearchOnANarrowRow) {
@@ -787,16 +937,35 @@ TEST(Editor, ClearsBelowTheRowOnceAfterTheTerminalNarrowed) {
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx01234567\x1b[K\x1b[8D"));
     resizeRow(&editing.row, 30);  // wider: nothing can have wrapped
     EXPECT_EQ(shownBytes(editing.draw()), shownBytes("\rx0123456789abc\x1b[K\x1b[13D"));
+    resizeRow(&editing.row, 10);
+    editing.send(CTRL_L);  // a cleared screen has nothing below the row
+    EXPECT_EQ(shownBytes(editing.draw()), shownBytes(CLEAR_SCREEN + ABOVE + "\rx01234567\x1b[K\x1b[8D"));
 }
 
-TEST(Editor, AsksForNoDrawingForAKeyThatChangesNothing) {
-    Editing editing;
-    editing.send("12");
-    editing.draw();
-    for (const std::string& key : {PAGE_UP, F3, INSERT, std::string("\t"), RIGHT, END, DELETE, CTRL_K}) {
-        SCOPED_TRACE(shownBytes(key));
-        editing.send(key);
-        EXPECT_FALSE(editing.drawDue());
+// Each new width shows the cursor with as much of the line as fits, whatever
+// the view was scrolled to for the width before.
+TEST(Editor, FitsTheViewToTheCursorAgainForEachNewWidth) {
+    const std::string line = repeated("1234567890", 15);
+    struct Step {
+        std::string keys;  // typed, or none for a new width
+        int32_t columns;   // the new width, or 0 for none
+        std::string screen;
+    };
+    const Step steps[] = {
+        {line, 0, "\r" + line.substr(51) + "\x1b[K"},
+        {"", 40, "\r" + line.substr(111) + "\x1b[J"},
+        {"", 100, "\r" + line.substr(51) + "\x1b[K"},
+        // Drawn once the keys are all taken: the view only follows the cursor.
+        {HOME + repeated(RIGHT, 60), 0, "\r" + line.substr(51) + "\x1b[K\x1b[90D"},
+        {"", 40, "\r" + line.substr(21, 39) + "\x1b[J"},
+        {"", 100, "\r" + line.substr(0, 99) + "\x1b[K\x1b[39D"},
+    };
+    Editing editing(100);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.columns == 0 ? shownBytes(step.keys) : std::to_string(step.columns) + " columns");
+        editing.send(step.keys);
+        if (step.columns != 0) resizeRow(&editing.row, step.columns);
+        EXPECT_EQ(shownBytes(editing.draw()), shownBytes(step.screen));
     }
 }
 

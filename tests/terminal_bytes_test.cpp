@@ -13,6 +13,7 @@
 #include "support/gbk.h"
 #include "support/pty.h"
 #include "support/repeated.h"
+#include "support/scratch.h"
 #include "common/version.h"
 
 namespace {
@@ -21,6 +22,7 @@ const std::string BANNER = u8"Kestrune表达式计算器  Ver" KESTRUNE_VERSION 
                            u8"官网：https://kestrune.example/\n"
                            u8"请输入你的表达式（要求表达式要正确）：\n";
 const std::string CLEAR = "\x1b[H\x1b[2J\x1b[3J";
+const std::string CLEAR_SCREEN = "\x1b[H\x1b[2J";  // the editor's Ctrl-L: the scrollback kept
 const std::string SAVE_TITLE = "\x1b[22;2t";
 const std::string RESTORE_TITLE = "\x1b[23;2t";
 const std::string PASTE_ON = "\x1b[?2004h";
@@ -442,6 +444,101 @@ TEST(TerminalBytes, EndsAtOnceBySignalWhileTheOutputIsStopped) {
     }
 }
 
+TEST(TerminalBytes, ReadsAnEscapeSequenceWhoseTailComesLateAsOneKeyNeverAsText) {
+    // Esc, then the rest of a key 600 ms later, past any timeout: the key it
+    // completes, or its Alt form; no bracket or letter enters the line.
+    struct LateCase {
+        const char* name;
+        std::vector<std::string> tails;  // each sent 600 ms after the one before
+        std::string rows;                // as the tail leaves the row, then after "3"
+        std::string line;
+    };
+    const LateCase cases[] = {
+        {"Left", {"[D"}, "\r12\x1b[K\x1b[1D\r132\x1b[K\x1b[1D", "132"},
+        {"Ctrl-Left", {"[1;5D"}, "\r12\x1b[K\x1b[2D\r312\x1b[K\x1b[2D", "312"},
+        {"Alt-b", {"b"}, "\r12\x1b[K\x1b[2D\r312\x1b[K\x1b[2D", "312"},
+        {"Left split twice", {"[", "D"}, "\r12\x1b[K\x1b[1D\r132\x1b[K\x1b[1D", "132"},
+    };
+    for (const LateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.typed = "12";
+        setup.pieces = {{"\r12\x1b[K", "\x1b"}};
+        for (const std::string& tail : c.tails) setup.pieces.push_back({"", tail, 600});
+        setup.pieces.push_back({"D", "3\r"});
+        setup.keys = "R";
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output),
+                  shownBytes(BANNER + editedRows("\r12\x1b[K" + c.rows) + CLEAR + TITLE +
+                             results(c.line, c.line, c.line) + RESTORE_TITLE));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(TerminalBytes, EndsASearchAtAnEscThatNothingFollowsForHalfASecond) {
+    // During a Ctrl-R search a lone Esc is the key that takes the line found:
+    // there the rest of a key is waited for 500 ms, not as long as it takes.
+    // A key within that time still makes it an Alt key: Alt-f here.
+    ScratchFolder folder;
+    ASSERT_FALSE(folder.path.empty());
+    const std::string history = folder.path + "/history";
+    const std::string searchRow = "\r(reverse-i-search)`6': 6*7\x1b[K\x1b[3D";
+    struct EscCase {
+        const char* name;
+        std::vector<TypedPiece> pieces;  // after the row shows the search
+        std::string rows;                // as the search ends, then after "1"
+        std::string line;
+        std::string result;
+    };
+    const EscCase cases[] = {
+        {"a lone Esc", {{"", "\x1b"}, {"\r6*7\x1b[K\x1b[3D", "1\r"}},
+         "\r6*7\x1b[K\x1b[3D\r16*7\x1b[K\x1b[3D", "16*7", "112"},
+        {"Esc, then f 200 ms later", {{"", "\x1b"}, {"", "f", 200}, {"\r6*7\x1b[K\x1b[2D", "1\r"}},
+         "\r6*7\x1b[K\x1b[2D\r61*7\x1b[K\x1b[2D", "61*7", "427"},
+    };
+    for (const EscCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(history, "6*7\n");
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.environment.push_back("KESTRUNE_HISTORY=" + history);
+        setup.typed = "\x12" "6";
+        setup.pieces = c.pieces;
+        setup.pieces.front().after = searchRow;
+        setup.keys = "R";
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output),
+                  shownBytes(BANNER + editedRows(searchRow + c.rows) + CLEAR + TITLE +
+                             results(c.line, c.line, c.result) + RESTORE_TITLE));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
+TEST(TerminalBytes, TakesAPasteAsTheSameBytesPipedInWouldBe) {
+    // A control byte in a paste stays in the line, shown in caret notation:
+    // no two numbers are joined that the same bytes piped keep apart.
+    struct PastedCase {
+        std::string pasted;
+        std::string shown;
+        std::string processed;
+    };
+    const PastedCase cases[] = {
+        {"1\t2", "1^I2", "12"},
+        {"3\x01" "2", "3^A2", "32"},
+    };
+    for (const PastedCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        TerminalSetup setup;
+        setup.environment = UTF8_XTERM;
+        setup.typed = "\x1b[200~" + c.pasted + "\x1b[201~\r";
+        setup.keys = "R";
+        TerminalRun run = runOnTerminal(setup);
+        EXPECT_EQ(shownBytes(run.output), shownBytes(typedSession("MISS BUG!\n", c.shown, c.processed, "0")));
+        EXPECT_EQ(run.status, 0);
+    }
+}
+
 TEST(TerminalBytes, TurnsPastesOffWhenASignalEndsTheEditing) {
     struct EndingCase {
         const char* name;
@@ -578,11 +675,23 @@ std::vector<OneRunCase> oneRunCases() {
          BANNER + editedRows("\r12\x1b[K\x1b[1D\r1+2\x1b[K\x1b[1D") + CLEAR + TITLE +
              results("1+2", "1+2", "3") + RESTORE_TITLE,
          0},
-        // The row is drawn only once no key is waiting: the Esc was taken alone.
-        {"TakesALoneEscOnceItsRestDidNotCome", LOCALE_IN_ENVIRONMENT,
-         withPieces(typedOn(UTF8_XTERM, "1\x1b"), {{"\r1\x1b[K", "+2\r"}}, "R"),
-         BANNER + editedRows("\r1\x1b[K\r1+2\x1b[K") + CLEAR + TITLE + results("1+2", "1+2", "3") +
-             RESTORE_TITLE,
+        // The wait takes a lone Esc as a key of its own once its rest is late.
+        {"EndsTheWaitAtAnRThatComesLongAfterALoneEsc", LOCALE_IN_ENVIRONMENT,
+         withPieces(typedOn(UTF8_XTERM, "1\r"), {{FINISHED_UTF8, "\x1b"}, {"", "R", 600}}, ""),
+         typedSession("", "1", "1", "1"), 0},
+        // Left at the start: the row stays as drawn, and the bell is all it gets.
+        {"RingsTheBellAloneForAKeyWithNothingToDo", LOCALE_IN_ENVIRONMENT,
+         withPieces(typedOn(UTF8_XTERM, "12\x1b[H"), {{"\r12\x1b[K\x1b[2D", LEFT}, {"\a", "3\r"}}, "R"),
+         BANNER + editedRows("\r12\x1b[K\x1b[2D\a\r312\x1b[K\x1b[2D") + CLEAR + TITLE +
+             results("312", "312", "312") + RESTORE_TITLE,
+         0},
+        // The banner as the terminal was sent it, under a cleared screen (its
+        // scrollback kept), then the row.
+        {"ClearsTheScreenAndShowsTheBannerAndTheLineAgainAtCtrlL", LOCALE_IN_ENVIRONMENT,
+         withPieces(typedOn(UTF8_XTERM, "12"),
+                    {{"\r12\x1b[K", "\x0c"}, {CLEAR_SCREEN + BANNER + "\r12\x1b[K", "+3\r"}}, "R"),
+         BANNER + editedRows("\r12\x1b[K" + CLEAR_SCREEN + BANNER + "\r12\x1b[K\r12+3\x1b[K") + CLEAR +
+             TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE,
          0},
         {"DropsTheRestOfABracketedPasteAfterItsNewline", LOCALE_IN_ENVIRONMENT, pasteThenSignal,
          typedSession("", "1+2", "1+2", "3"), 128 + SIGTERM},

@@ -56,12 +56,15 @@ bool goesToTerminal(const OutputStream* stream) {
 struct Outgoing {
     OutputStream* stream;
     TerminalChunk chunk;
+    bool keptForEditor;  // text for stdout, which the editor may show again
 };
 
-Outgoing outgoingTo(OutputStream* stream) { return Outgoing{stream, chunkFor(stream->fd)}; }
+Outgoing outgoingTo(OutputStream* stream) { return Outgoing{stream, chunkFor(stream->fd), false}; }
 
 void collect(const char* bytes, size_t length, void* context) {
-    collectForTerminal(bytes, length, &static_cast<Outgoing*>(context)->chunk);
+    Outgoing* outgoing = static_cast<Outgoing*>(context);
+    if (outgoing->keptForEditor) keepShownAboveLine(bytes, length);
+    collectForTerminal(bytes, length, &outgoing->chunk);
 }
 
 // Any byte but ASCII would be read by the terminal in a character set it is
@@ -99,10 +102,12 @@ void startOutputStreams() {
 // but where stderr is the only terminal, and for the command line's own
 // texts: a run whose stdin and stdout are pipes asks for the locale and opens
 // iconv only once it has something to say, which spares it half a
-// millisecond, a quarter of its wall time.
+// millisecond, a quarter of its wall time. What stdout is sent is offered to
+// the editor, which keeps it until its line begins.
 int showOnTerminal(OutputStream* stream, const char* text, size_t length) {
     recordCharset();
     Outgoing outgoing = outgoingTo(stream);
+    outgoing.keptForEditor = stream == &standardOutput;
     showVisibly(&stream->visible, text, length, emitToTerminal, &outgoing);
     return writeTerminalChunk(&outgoing.chunk);
 }

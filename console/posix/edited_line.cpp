@@ -8,6 +8,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -26,6 +27,15 @@ constexpr int32_t DEFAULT_COLUMNS = 80;  // for a terminal that does not tell it
 
 bool editorReady;
 volatile sig_atomic_t resized;
+
+// What the terminal showed above the line when it began: the banner and the
+// prompt take a few hundred bytes. More than this is kept not at all, rather
+// than in part, and Ctrl-L then shows the line alone.
+constexpr size_t MOST_SHOWN_ABOVE = 4096;
+char shownAbove[MOST_SHOWN_ABOVE];
+size_t shownAboveLength;
+bool shownAboveLost;  // more was shown than is kept
+bool lineBegun;       // nothing more is kept
 
 int32_t terminalColumns() {
     winsize size = {};
@@ -65,33 +75,39 @@ void redrawIfDue(EditorRow* row, EditedLine* edited) {
     flushTerminalChunk(&screen);
 }
 
+// The start of a key whose rest has not come is waited for KEY_REST_TIMEOUT_MS;
+// then part of a character is taken as it is. The start of an escape sequence
+// is not: its tail may come late over a slow link and must never enter the
+// line as text, so, as in readline, it waits for the rest as long as it takes,
+// and a lone Esc makes the key after it its Alt form or the sequence the key
+// completes. During a search, where a lone Esc is a key, it is taken alone
+// once KEY_REST_TIMEOUT_MS pass, as readline's key-sequence timeout does.
+bool restWaitsForever(const EditedLine* edited) {
+    return keyRestWaitsForever(edited, pendingInput(), pendingInputCount());
+}
+
 // Edits with every key read until one ends the line or the input. The row is
-// drawn only when no key is waiting, so a paste is drawn once.
+// drawn only when no key is waiting, or an escape sequence's rest is late, so
+// a paste is drawn once.
 EditResult editUntilDone(EditedLine* edited, EditorRow* row, const sigset_t* waitingMask) {
-    bool restMayCome = true;  // false once the rest of a key did not come in time
+    bool restIsLate = false;  // the rest of the key begun did not come in time
     for (;;) {
-        bool moreMayCome = restMayCome && moreInputMayCome();
+        bool moreMayCome = moreInputMayCome() && !(restIsLate && !restWaitsForever(edited));
         EditResult result = EDIT_GOES_ON;
         consumeInput(editBytes(edited, &terminalRecord()->charset, pendingInput(), pendingInputCount(),
                                moreMayCome, &result));
         if (result != EDIT_GOES_ON) return result;
-        restMayCome = true;
         noticeSignals(row);
-        if (pendingInputCount() > 0) {
-            // The start of a key: the rest follows at once, or it is a key alone.
-            Wait wait = waitForKeysOrSignals(KEY_REST_TIMEOUT_MS, waitingMask);
-            if (wait == WAIT_READY) readMoreInput();
-            if (wait == WAIT_INTERRUPTED) waitForForeground();
-            restMayCome = wait != WAIT_TIMED_OUT;
-            continue;
-        }
-        if (inputHasEnded()) return EDIT_INPUT_ENDED;
-        redrawIfDue(row, edited);
-        Wait wait = waitForKeysOrSignals(WAIT_FOREVER, waitingMask);
+        bool keyBegun = pendingInputCount() > 0;
+        if (!keyBegun && inputHasEnded()) return EDIT_INPUT_ENDED;
+        if (!keyBegun || restIsLate) redrawIfDue(row, edited);
+        Wait wait = waitForKeysOrSignals(keyBegun && !restIsLate ? KEY_REST_TIMEOUT_MS : WAIT_FOREVER,
+                                         waitingMask);
         if (wait == WAIT_READY) readMoreInput();
         // Stopped and continued in the background: the terminal is not ours
         // until the program is brought back.
         if (wait == WAIT_INTERRUPTED) waitForForeground();
+        restIsLate = wait == WAIT_TIMED_OUT;
     }
 }
 
@@ -143,6 +159,17 @@ bool startLineEditor() {
 // is brought to the foreground.
 bool lineEditorIsReady() { return editorReady && inForeground(); }
 
+void keepShownAboveLine(const char* bytes, size_t length) {
+    if (lineBegun || shownAboveLost) return;
+    if (length > sizeof shownAbove - shownAboveLength) {
+        shownAboveLost = true;
+        shownAboveLength = 0;
+        return;
+    }
+    memcpy(shownAbove + shownAboveLength, bytes, length);
+    shownAboveLength += length;
+}
+
 bool readEditedLine(char* bytes, int32_t capacity) {
     enterKeyMode();
     startPasteBrackets();
@@ -163,7 +190,8 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     RunHistory history;
     offerHistory(&history, &edited);
     EditorRow row;
-    startRow(&row, terminalColumns(), &terminalRecord()->charset);
+    lineBegun = true;
+    startRow(&row, terminalColumns(), &terminalRecord()->charset, shownAbove, shownAboveLength);
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
     EditResult result = editUntilDone(&edited, &row, &waitingMask);
     if (result == EDIT_INPUT_ENDED) endInput();

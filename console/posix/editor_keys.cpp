@@ -1,8 +1,10 @@
 #include "console/posix/editor_keys.h"
 
 #include <stddef.h>
+#include <string.h>
 
 #include "console/gbk_text.h"
+#include "console/posix/editor_recall.h"
 #include "console/posix/keys.h"
 
 namespace {
@@ -168,33 +170,107 @@ bool isControlCharacter(uint32_t codePoint) {
     return codePoint < 0x20 || (codePoint >= 0x7f && codePoint <= 0x9f);
 }
 
-// A printable character of the terminal's set goes in as its GBK bytes, or
-// as '?' where GBK has none; bytes that are no character, and a control
-// character, do nothing.
-EditAction typedCharacter(const TerminalCharset* charset, const unsigned char* key, int32_t length,
-                          char* character, size_t* characterLength) {
-    uint32_t codePoint = 0;
-    if (!decodeCharacter(&charset->fromTerminal, reinterpret_cast<const char*>(key),
-                         static_cast<size_t>(length), &codePoint) ||
-        isControlCharacter(codePoint)) {
-        return ACTION_IGNORED;
-    }
+bool decodeKey(const TerminalCharset* charset, const unsigned char* key, int32_t length,
+               uint32_t* codePoint) {
+    return decodeCharacter(&charset->fromTerminal, reinterpret_cast<const char*>(key),
+                           static_cast<size_t>(length), codePoint);
+}
+
+// A character's GBK bytes, or '?' where GBK has none.
+void storeAsGbk(const TerminalCharset* charset, uint32_t codePoint, char* character,
+                size_t* characterLength) {
     if (!encodeCharacter(&charset->fromTerminal, codePoint, character, characterLength)) {
         character[0] = '?';
         *characterLength = 1;
     }
+}
+
+// A printable character of the terminal's set goes in as its GBK bytes;
+// bytes that are no character, and a control character, do nothing.
+EditAction typedCharacter(const TerminalCharset* charset, const unsigned char* key, int32_t length,
+                          char* character, size_t* characterLength) {
+    uint32_t codePoint = 0;
+    if (!decodeKey(charset, key, length, &codePoint) || isControlCharacter(codePoint)) {
+        return ACTION_IGNORED;
+    }
+    storeAsGbk(charset, codePoint, character, characterLength);
     return ACTION_INSERT;
+}
+
+// The bracket that ends a paste, the one key inside it.
+constexpr unsigned char PASTE_END[] = {ESC, '[', '2', '0', '1', '~'};
+constexpr int32_t PASTE_END_LENGTH = sizeof PASTE_END;
+
+// Inside a paste every byte is text, as the same bytes piped in would be:
+// the first character, or the paste's end. 0 while the bytes could still
+// grow into either and moreMayCome.
+int32_t measurePasted(const unsigned char* bytes, int32_t available, Charset charset,
+                      bool moreMayCome) {
+    if (bytes[0] != ESC) return measureCharacter(bytes, available, charset, moreMayCome);
+    int32_t compared = available < PASTE_END_LENGTH ? available : PASTE_END_LENGTH;
+    if (memcmp(bytes, PASTE_END, static_cast<size_t>(compared)) != 0) return 1;  // an Esc of the text
+    if (compared == PASTE_END_LENGTH) return PASTE_END_LENGTH;
+    return cutShort(1, moreMayCome);
+}
+
+EditAction pastedAction(const unsigned char* key, int32_t length) {
+    if (length == PASTE_END_LENGTH && key[0] == ESC) return ACTION_PASTE_END;
+    if (length == 1 && (key[0] == '\r' || key[0] == '\n')) return ACTION_ENTER;
+    return ACTION_INSERT;
+}
+
+// A pasted character goes in as its GBK bytes, a control character too, so
+// that `1<Tab>2` stays two numbers, as piped; bytes that are no character go
+// in as the '?' of a character GBK lacks rather than vanish.
+void pastedCharacter(const TerminalCharset* charset, const unsigned char* key, int32_t length,
+                     char* character, size_t* characterLength) {
+    uint32_t codePoint = 0;
+    if (decodeKey(charset, key, length, &codePoint)) {
+        storeAsGbk(charset, codePoint, character, characterLength);
+    } else {
+        character[0] = '?';
+        *characterLength = 1;
+    }
+}
+
+// A character takes at least one GBK byte, and one sent in several bytes two:
+// a character of GBK's, or the '?' of one GBK lacks, here taken as two too.
+size_t fewestGbkBytes(int32_t keyLength) { return keyLength > 1 ? 2 : 1; }
+
+// What a character the line has no room for is refused as: it is never stored.
+constexpr char NO_ROOM[] = "??";
+
+// A character goes nowhere once the line's bound leaves no room for it (the
+// text searched for has the same bound during a search), or inside what a
+// paste drops after its newline: it is not converted then, so that a flood of
+// bytes past the bound costs no more than a full line.
+bool goesNowhere(const EditedLine* edited, int32_t keyLength) {
+    size_t fewest = fewestGbkBytes(keyLength);
+    bool room = edited->search.active ? searchHasRoomFor(edited, fewest) : fitsInLine(&edited->line, fewest);
+    return !room || edited->paste == PASTE_DROPPING;
 }
 
 EditResult editKey(EditedLine* edited, const TerminalCharset* charset, const unsigned char* key,
                    int32_t length) {
     char character[MOST_BYTES_PER_CHARACTER];
     size_t characterLength = sizeof character;
-    EditAction action = keyAction(key, length);
-    if (action == ACTION_INSERT) {
+    bool pasted = edited->paste != PASTE_NONE;
+    EditAction action = pasted ? pastedAction(key, length) : keyAction(key, length);
+    if (action == ACTION_INSERT && goesNowhere(edited, length)) {
+        return editLine(edited, ACTION_INSERT, NO_ROOM, fewestGbkBytes(length));
+    }
+    if (action == ACTION_INSERT && pasted) {
+        pastedCharacter(charset, key, length, character, &characterLength);
+    } else if (action == ACTION_INSERT) {
         action = typedCharacter(charset, key, length, character, &characterLength);
     }
     return editLine(edited, action, character, characterLength);
+}
+
+int32_t measureKeyIn(const EditedLine* edited, const unsigned char* bytes, int32_t available,
+                     Charset charset, bool moreMayCome) {
+    if (edited->paste != PASTE_NONE) return measurePasted(bytes, available, charset, moreMayCome);
+    return measureKey(bytes, available, charset, moreMayCome);
 }
 
 }  // namespace
@@ -204,10 +280,16 @@ int32_t editBytes(EditedLine* edited, const TerminalCharset* charset, const unsi
     *result = EDIT_GOES_ON;
     int32_t consumed = 0;
     while (consumed < available && *result == EDIT_GOES_ON) {
-        int32_t length = measureKey(bytes + consumed, available - consumed, charset->kind, moreMayCome);
+        int32_t length =
+            measureKeyIn(edited, bytes + consumed, available - consumed, charset->kind, moreMayCome);
         if (length == 0) break;
         *result = editKey(edited, charset, bytes + consumed, length);
         consumed += length;
     }
     return consumed;
+}
+
+bool keyRestWaitsForever(const EditedLine* edited, const unsigned char* bytes, int32_t available) {
+    if (available <= 0 || bytes[0] != ESC) return false;
+    return !(edited->search.active && available == 1);
 }

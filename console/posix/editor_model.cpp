@@ -80,8 +80,12 @@ void takeOut(EditedLine* edited, int32_t from, int32_t to) {
     changedFrom(edited, from);
 }
 
+// A removal of nothing rings the bell.
 void removeBytes(EditedLine* edited, int32_t from, int32_t to) {
-    if (from >= to) return;
+    if (from >= to) {
+        refuse(edited);
+        return;
+    }
     rememberChange(edited, PREVIOUS_OTHER);
     takeOut(edited, from, to);
 }
@@ -106,9 +110,12 @@ const KilledText* killOfAge(const KillRing* ring, int32_t age) {
 // after the others as it lay in the line. A run begins with a removal of
 // something, which starts a new removal of the ring, and all of it comes out
 // of one line: together they always fit. A removal of nothing changes
-// nothing, and begins no run.
+// nothing, and begins no run: it rings the bell.
 bool killBytes(EditedLine* edited, int32_t from, int32_t to, bool beforeTheOthers) {
-    if (from >= to) return edited->previous == PREVIOUS_KILL;
+    if (from >= to) {
+        refuse(edited);
+        return edited->previous == PREVIOUS_KILL;
+    }
     KillRing* ring = &edited->killRing;
     KilledText* kill = edited->previous == PREVIOUS_KILL ? &ring->kills[ring->newest] : startKill(ring);
     int32_t length = to - from;
@@ -142,12 +149,20 @@ void putBackKill(EditedLine* edited, int32_t age) {
     edited->yanked.to = edited->cursor;
 }
 
-// Puts back the newest removal, in one change.
+// Puts back the newest removal, in one change. A yank that puts in nothing,
+// with nothing removed yet or no room for the removal's first character, is
+// no change to undo and nothing for an Alt-y to replace: the bell alone.
 PreviousKey yank(EditedLine* edited) {
-    if (edited->killRing.count == 0) return PREVIOUS_OTHER;
-    rememberChange(edited, PREVIOUS_OTHER);
+    if (edited->killRing.count == 0) {
+        refuse(edited);
+        return PREVIOUS_OTHER;
+    }
+    const KilledText* kill = killOfAge(&edited->killRing, 0);
+    bool firstFits = fitsInLine(&edited->line,
+                                static_cast<size_t>(characterLengthIn(kill->bytes, kill->length, 0)));
+    if (firstFits) rememberChange(edited, PREVIOUS_OTHER);
     putBackKill(edited, 0);
-    return PREVIOUS_YANK;
+    return firstFits ? PREVIOUS_YANK : PREVIOUS_OTHER;
 }
 
 // Right after a yank, what it put in gives way to the next older removal,
@@ -168,6 +183,13 @@ void moveCursor(EditedLine* edited, int32_t offset) {
     if (offset == edited->cursor) return;
     edited->cursor = offset;
     edited->changed = true;
+}
+
+// A move by one character past either end rings the bell; a move to the
+// start, the end or a word's edge where the cursor already is has arrived.
+void moveByCharacter(EditedLine* edited, int32_t offset) {
+    if (offset == edited->cursor) refuse(edited);
+    moveCursor(edited, offset);
 }
 
 int32_t nextCharacterAfter(const EditedLine* edited, int32_t offset) {
@@ -213,12 +235,51 @@ int32_t wordStart(const EditedLine* edited) {
     return offset;
 }
 
-// A word is a run of ASCII letters and digits and of Chinese characters (any
-// GBK character of two bytes).
+// The GBK characters of two bytes that are letters or digits, by their lead
+// and trail bytes: those the C library counts so (iswalnum), as readline in a
+// GBK locale does, and no punctuation, symbol or box drawing. A range may
+// span positions GBK leaves empty: no such bytes ever reach the line.
+struct GbkBlock {
+    unsigned char leadFrom, leadTo, trailFrom, trailTo;
+};
+
+constexpr GbkBlock GBK_LETTERS[] = {
+    {0x81, 0xa0, 0x40, 0xfe},  // Chinese characters of GBK's third level
+    {0xaa, 0xfe, 0x40, 0xa0},  // ... of its fourth level
+    {0xb0, 0xf7, 0xa1, 0xfe},  // ... of GB2312
+    {0xa1, 0xa1, 0xa5, 0xa6},  // modifier letters of pinyin: ˉ ˇ
+    {0xa1, 0xa1, 0xa9, 0xa9},  // the iteration mark 々
+    {0xa2, 0xa2, 0xa1, 0xaa},  // small Roman numerals ⅰ-ⅹ
+    {0xa2, 0xa2, 0xf1, 0xfc},  // Roman numerals Ⅰ-Ⅻ
+    {0xa3, 0xa3, 0xb0, 0xb9},  // full-width digits ０-９
+    {0xa3, 0xa3, 0xc1, 0xda},  // full-width capitals Ａ-Ｚ
+    {0xa3, 0xa3, 0xe1, 0xfa},  // full-width small letters ａ-ｚ
+    {0xa4, 0xa4, 0xa1, 0xf3},  // hiragana
+    {0xa5, 0xa5, 0xa1, 0xf6},  // katakana
+    {0xa6, 0xa6, 0xa1, 0xd8},  // Greek
+    {0xa7, 0xa7, 0xa1, 0xf1},  // Cyrillic
+    {0xa8, 0xa8, 0x40, 0x41},  // modifier letters of pinyin: ˊ ˋ
+    {0xa8, 0xa8, 0xa1, 0xe9},  // pinyin's Latin letters, and bopomofo
+    {0xa9, 0xa9, 0x40, 0x48},  // Hangzhou numerals 〡-〩
+    {0xa9, 0xa9, 0x60, 0x60},  // the prolonged sound mark ー
+    {0xa9, 0xa9, 0x63, 0x67},  // kana iteration marks, and 〆
+    {0xa9, 0xa9, 0x96, 0x96},  // the ideographic zero 〇
+};
+
+bool isGbkLetter(unsigned char lead, unsigned char trail) {
+    for (const GbkBlock& block : GBK_LETTERS) {
+        bool inBlock = inRange(lead, block.leadFrom, block.leadTo) &&
+                       inRange(trail, block.trailFrom, block.trailTo);
+        if (inBlock) return true;
+    }
+    return false;
+}
+
+// A word is a run of ASCII letters and digits and of the GBK characters above.
 bool isWordCharacterAt(const EditedLine* edited, int32_t offset) {
-    unsigned char byte = static_cast<unsigned char>(edited->line.bytes[offset]);
-    return characterLengthAt(&edited->line, offset) == 2 || inRange(byte, '0', '9') ||
-           inRange(byte, 'a', 'z') || inRange(byte, 'A', 'Z');
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(edited->line.bytes + offset);
+    if (characterLengthAt(&edited->line, offset) == 2) return isGbkLetter(bytes[0], bytes[1]);
+    return inRange(bytes[0], '0', '9') || inRange(bytes[0], 'a', 'z') || inRange(bytes[0], 'A', 'Z');
 }
 
 // Forward over what is no word, then to the end of the word.
@@ -271,10 +332,10 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
             if (insertTyped(edited, character, length)) *keyWas = PREVIOUS_INSERT;
             break;
         case ACTION_LEFT:
-            moveCursor(edited, previousCharacter(line, edited->cursor));
+            moveByCharacter(edited, previousCharacter(line, edited->cursor));
             break;
         case ACTION_RIGHT:
-            moveCursor(edited, nextCharacter(edited));
+            moveByCharacter(edited, nextCharacter(edited));
             break;
         case ACTION_WORD_LEFT:
             moveCursor(edited, previousWordStart(edited));
@@ -331,6 +392,7 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
         case ACTION_ENTER:
             return EDIT_LINE_DONE;
         case ACTION_REDRAW:
+            edited->screenWanted = true;
             edited->changed = true;
             break;
         case ACTION_PASTE_START:
@@ -348,10 +410,12 @@ EditResult applyAction(EditedLine* edited, EditAction action, const char* charac
         case ACTION_SEARCH_BACK:
             startSearch(edited);
             break;
-        case ACTION_PASTE_END:
-        case ACTION_CANCEL:
+        case ACTION_PASTE_END:  // the terminal's, with no paste to end
+            break;
+        case ACTION_CANCEL:  // with no search to end
         case ACTION_ESCAPE:
         case ACTION_IGNORED:
+            refuse(edited);
             break;
     }
     return EDIT_GOES_ON;
@@ -398,7 +462,11 @@ EditResult editLine(EditedLine* edited, EditAction action, const char* character
     EditResult result = EDIT_GOES_ON;
     if (edited->previous == PREVIOUS_CTRL_X) {
         // ^X begins two-key commands, of which the editor knows ^X ^U alone.
-        if (action == ACTION_REMOVE_BEFORE) undoLastChange(edited);
+        if (action == ACTION_REMOVE_BEFORE) {
+            undoLastChange(edited);
+        } else {
+            refuse(edited);
+        }
     } else {
         result = applyAction(edited, action, character, length, &keyWas);
     }
@@ -410,12 +478,11 @@ void lineWasShown(EditedLine* edited) {
     edited->changed = false;
     edited->changedFrom = MAX_LINE;
     edited->refused = false;
+    edited->screenWanted = false;
 }
 
-void refuse(EditedLine* edited) {
-    edited->refused = true;
-    edited->changed = true;
-}
+// The line stays as it is shown.
+void refuse(EditedLine* edited) { edited->refused = true; }
 
 void rememberCopy(EditedLine* edited, const LineCopy* copy) { *newUndoStep(edited) = *copy; }
 

@@ -14,10 +14,17 @@
 #include "common/token.h"
 #include "console/line_store.h"
 
-// What a key does to the line. A word is a run of ASCII letters and digits
-// and GBK characters of two bytes.
+// What a key does to the line. A word is a run of letters and digits: ASCII
+// ones, and the GBK characters that are letters or digits (Chinese
+// characters, kana, full-width letters and digits, Greek, Cyrillic), never
+// punctuation such as （ ） ， or 。. A key with nothing to do rings the bell: a
+// move by one character past either end, a removal, a swap, a yank, an Alt-y
+// or an undo that finds nothing to work on, a move through the earlier lines
+// with nowhere to go, a search that finds nothing, and a key the editor does
+// not know or that has no search to end; a move to the start, the end or a
+// word's edge where the cursor already is does not.
 enum EditAction {
-    ACTION_IGNORED,
+    ACTION_IGNORED,              // a key the editor does not know
     ACTION_INSERT,               // the character given, at the cursor, if it fits
     ACTION_LEFT,                 // one character left
     ACTION_RIGHT,                // one character right
@@ -37,9 +44,9 @@ enum EditAction {
     ACTION_YANK_POP,             // right after a yank: put back the next older removal instead
     ACTION_UNDO,                 // undo the last change
     ACTION_TRANSPOSE,            // swap the characters around the cursor
-    ACTION_CTRL_X,               // begins ^X ^U, undo; with any other key, nothing
+    ACTION_CTRL_X,               // begins ^X ^U, undo; with any other key, the bell
     ACTION_ENTER,                // end the line
-    ACTION_REDRAW,               // show the line again
+    ACTION_REDRAW,               // clear the screen, and show what was above the line and the line
     ACTION_PASTE_START,          // text from here on is a paste
     ACTION_PASTE_END,
     ACTION_PREVIOUS_LINE,        // show the earlier line before the one shown
@@ -47,8 +54,8 @@ enum EditAction {
     ACTION_OLDEST_LINE,          // show the oldest earlier line
     ACTION_TYPED_LINE,           // back to the line being typed
     ACTION_SEARCH_BACK,          // search back through the earlier lines, or on to an older one
-    ACTION_CANCEL,               // end a search, the line as it was before it; else nothing
-    ACTION_ESCAPE,               // end a search, the line it found kept; else nothing
+    ACTION_CANCEL,               // end a search, the line as it was before it; else the bell
+    ACTION_ESCAPE,               // a lone Esc: end a search, the line it found kept; else the bell
 };
 
 enum EditResult {
@@ -157,7 +164,8 @@ struct EditedLine {
     // What whoever shows the line has not shown yet (lineWasShown clears it).
     bool changed;         // the line or the cursor changed, or the line is to be shown again
     int32_t changedFrom;  // the first byte that may differ from what was shown; MAX_LINE if none
-    bool refused;         // a character did not fit, or a key had nothing to do
+    bool refused;         // a character did not fit, or a key had nothing to do: the bell
+    bool screenWanted;    // the screen is to be cleared and shown again from its top
     // The earlier lines it may recall, and which one it shows: lines that
     // would not fit the line are passed over.
     FindEarlierLine findEarlier;  // none: no earlier lines

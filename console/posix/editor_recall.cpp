@@ -131,7 +131,7 @@ void searchFrom(EditedLine* edited, int32_t age, bool another) {
 // The text never grows past what a line can hold: no longer one could be found.
 void addToSearch(EditedLine* edited, const char* character, size_t length) {
     Search* search = &edited->search;
-    if (static_cast<size_t>(edited->line.capacity - 1 - search->textLength) < length) {
+    if (!searchHasRoomFor(edited, length)) {
         refuse(edited);
         return;
     }
@@ -175,6 +175,10 @@ void takeFoundLine(EditedLine* edited) {
 
 }  // namespace
 
+bool searchHasRoomFor(const EditedLine* edited, size_t length) {
+    return static_cast<size_t>(edited->line.capacity - 1 - edited->search.textLength) >= length;
+}
+
 bool recallLine(EditedLine* edited, EditAction action) {
     int32_t age = lineToRecall(edited, action);
     if (age == edited->shownAge) {
@@ -208,6 +212,9 @@ bool searchKey(EditedLine* edited, EditAction action, const char* character, siz
             return true;
         case ACTION_CANCEL:
             cancelSearch(edited);
+            return true;
+        case ACTION_ESCAPE:
+            takeFoundLine(edited);
             return true;
         case ACTION_IGNORED:
         case ACTION_REDRAW:

@@ -47,9 +47,18 @@ struct Glyph {
 };
 
 // One GBK character as the terminal shows it; one the terminal's set lacks
-// is shown as '?', one column wide.
+// is shown as '?', one column wide, and a control byte (a paste keeps them)
+// in caret notation, two columns wide, as the line is shown once computed.
 Glyph glyphOf(const TerminalCharset* charset, const char* character, size_t length) {
     Glyph glyph;
+    unsigned char byte = static_cast<unsigned char>(character[0]);
+    if (length == 1 && isControlByte(byte)) {
+        glyph.bytes[0] = '^';
+        glyph.bytes[1] = caretLetter(byte);
+        glyph.length = 2;
+        glyph.width = 2;
+        return glyph;
+    }
     glyph.length = sizeof glyph.bytes;
     uint32_t codePoint = 0;
     int width = -1;
@@ -160,20 +169,8 @@ int32_t drawSearchPrompt(const EditorRow* row, const Search* search, int32_t roo
     return width;
 }
 
-}  // namespace
-
-void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset) {
-    chooseWidthLocale();
-    row->charset = charset;
-    row->columns = columns;
-    row->firstShown = 0;
-    row->drawDue = false;
-    row->clearBelowDue = false;
-}
-
-bool rowIsDue(const EditorRow* row, const EditedLine* edited) { return row->drawDue || edited->changed; }
-
-void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
+// The whole row, from its first column, with the cursor put in place.
+void drawLine(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
     const LineStore* line = &edited->line;
     followChanges(row, edited);
     emitText(emit, context, "\r");
@@ -196,14 +193,46 @@ void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) 
         snprintf(move, sizeof move, "\x1b[%dD", static_cast<int>(back));
         emitText(emit, context, move);
     }
+}
+
+}  // namespace
+
+void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset, const char* above,
+              size_t aboveLength) {
+    chooseWidthLocale();
+    row->charset = charset;
+    row->columns = columns;
+    row->firstShown = 0;
+    row->above = above;
+    row->aboveLength = aboveLength;
+    row->drawDue = false;
+    row->clearBelowDue = false;
+}
+
+bool rowIsDue(const EditorRow* row, const EditedLine* edited) {
+    return row->drawDue || edited->changed || edited->refused;
+}
+
+// A key that changed nothing leaves the row as it is: the bell alone, if it
+// rang.
+void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context) {
+    if (edited->screenWanted) {
+        emitText(emit, context, "\x1b[H\x1b[2J");
+        if (row->aboveLength > 0) emit(row->above, row->aboveLength, context);
+        row->clearBelowDue = false;  // nothing is below any more
+    }
+    if (row->drawDue || edited->changed) drawLine(row, edited, emit, context);
     if (edited->refused) emitText(emit, context, "\a");
     lineWasShown(edited);
     row->drawDue = false;
 }
 
+// The view is chosen afresh, as for a line just typed: scrolled from the
+// start just far enough for the cursor to be seen.
 void resizeRow(EditorRow* row, int32_t columns) {
     if (columns < row->columns) row->clearBelowDue = true;
     row->columns = columns;
+    row->firstShown = 0;
     row->drawDue = true;
 }
 

@@ -10,6 +10,9 @@
 //
 // Control sequences its screen updates hold:
 //   CR          cursor to the start of the row
+//   ESC [ H     cursor to the top left corner, and
+//   ESC [ 2 J   clear the screen: Ctrl-L, before what the screen showed above
+//               the row when the line began is shown again
 //   ESC [ K     erase from the cursor to the end of the row
 //   ESC [ J     erase from the cursor to the end of the screen: after the
 //               terminal narrowed, what the old row left below the cursor
@@ -37,6 +40,10 @@ struct EditorRow {
     const TerminalCharset* charset;  // the terminal's, in which the row is shown
     int32_t columns;                 // the terminal's width
     int32_t firstShown;
+    // What the terminal was sent above the row before the line began, as it
+    // was sent: the banner and the prompt, shown again under a cleared screen.
+    const char* above;
+    size_t aboveLength;
     bool drawDue;        // the terminal may no longer show the row as it was drawn
     bool clearBelowDue;  // the terminal narrowed: the old row may go on below
     // Columns of the character starting at each byte, as far as the line is
@@ -44,21 +51,25 @@ struct EditorRow {
     unsigned char widths[MAX_LINE];
 };
 
-void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset);
+void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset, const char* above,
+              size_t aboveLength);
 
 // Whether the row no longer shows the line as it is.
 bool rowIsDue(const EditorRow* row, const EditedLine* edited);
 
 // Writes what makes the row show the line as it is, with the cursor in place
 // (and the bell, once, if a character did not fit or a key had nothing to
-// do), and marks the line shown.
+// do), and marks the line shown. When only the bell is due, the bell is all
+// it writes; when the screen is wanted again, it is cleared first and what was
+// above the row is written again.
 void drawRow(EditorRow* row, EditedLine* edited, EmitBytes emit, void* context);
 
-// The terminal's width changed. A terminal that reflows its rows may have
-// wrapped the old row onto rows below the cursor, and nothing of the
-// program's is below the row being edited, so the next drawing clears them.
-// The rows it may have wrapped above the cursor stay: in a terminal that cuts
-// rows instead, those are the prompt's.
+// The terminal's width changed: the next drawing shows the cursor with as
+// much of the line as fits, as if the line had been typed at this width. A
+// terminal that reflows its rows may have wrapped the old row onto rows below
+// the cursor, and nothing of the program's is below the row being edited, so
+// the next drawing clears them. The rows it may have wrapped above the cursor
+// stay: in a terminal that cuts rows instead, those are the prompt's.
 void resizeRow(EditorRow* row, int32_t columns);
 
 // Leaves the row once the line is done.

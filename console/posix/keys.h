@@ -19,11 +19,14 @@
 #include "console/posix/charset.h"
 
 // How long bytes that can still grow into a longer key (a lone Esc, Alt with
-// a key, ESC [, part of a character) wait for the rest, as readline's
-// key-sequence timeout does: a lone Esc is told from the start of a sequence
-// by nothing else, and a slow link may split a sequence. Bytes that can grow
-// no further are taken at once, so only Esc itself waits this long.
-constexpr int KEY_REST_TIMEOUT_MS = 100;
+// a key, ESC [, part of a character) wait for the rest, readline's default
+// key-sequence timeout: a lone Esc is told from the start of a sequence by
+// nothing else, and a slow link may split a sequence. Bytes that can grow no
+// further are taken at once, so only Esc itself waits this long. The line
+// editor waits for the rest of an escape sequence however long it takes
+// (edited_line.cpp), so this bounds only the rest of a character there, and
+// a lone Esc during a search, where Esc is a key of its own.
+constexpr int KEY_REST_TIMEOUT_MS = 500;
 
 // poll's timeout for a wait with no bound.
 constexpr int WAIT_FOREVER = -1;
