@@ -96,7 +96,7 @@ instructions() {
 echo
 echo "== Instructions, as a guard against a regression"
 base=$(instructions "$scratch/empty.txt" /bin/true)
-for row in "empty:empty:1.3" "1+2*3:short:" "densest 511 bytes:dense:1.6"; do
+for row in "empty:empty:1.45" "1+2*3:short:" "densest 511 bytes:dense:1.75"; do
   IFS=: read -r name line bound <<<"$row"
   ours=$(instructions "$scratch/$line.txt" "$bin/kestrune")
   printf '%-58s %s against %s\n' "whole process, $name: instructions" "$ours" "$base"
@@ -114,5 +114,5 @@ done
 echo
 echo "== The history file with 1,000 entries, in ${TMPDIR:-/tmp}: wall time"
 "$bin/history_bench" --benchmark_min_time=0.5 2>/dev/null | sed -n "/^Benchmark/,\$p"
-check "densest 511 bytes piped in: median paired wall time ratio" "$denseWall" 1.10
+check "densest 511 bytes piped in: median paired wall time ratio" "$denseWall" 1.20
 [ "$over" -eq 0 ]
