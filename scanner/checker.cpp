@@ -1,5 +1,6 @@
 #include "scanner/checker.h"
 
+#include "common/byte_classes.h"
 #include "common/token.h"
 
 namespace {
@@ -23,12 +24,15 @@ struct Value {
     int32_t madeAt;
 };
 
-// Byte classes of the calculator's own: no byte from 0x80 up is any of them.
-bool isBlank(int32_t c) { return c == ' ' || c == '\t'; }
-bool isDigit(int32_t c) { return c >= '0' && c <= '9'; }
-bool isOpening(int32_t c) { return c == '(' || c == '[' || c == '{'; }
-bool isClosing(int32_t c) { return c == ')' || c == ']' || c == '}'; }
-bool isOperator(int32_t c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+// Blanks may stand between tokens; the other byte classes are the
+// calculator's own (common/byte_classes.h).
+bool isBlank(unsigned char byte) { return byte == ' ' || byte == '\t'; }
+
+// Whether `c`, what the next token starts with, is a byte of the class:
+// END_OF_LINE is in none.
+bool startsWith(int32_t c, bool (*byteClass)(unsigned char)) {
+    return c != END_OF_LINE && byteClass(static_cast<unsigned char>(c));
+}
 
 int32_t closingOf(int32_t opening) { return opening == '(' ? ')' : opening == '[' ? ']' : '}'; }
 
@@ -54,7 +58,9 @@ bool countToken(int32_t at) {
 // Where an operand should start, `c` stands instead.
 bool refuseMissingOperand(int32_t c) {
     if (c == END_OF_LINE) return refuse(REFUSAL_OPERAND_MISSING, lineLength);
-    if (isOperator(c) || isClosing(c)) return refuse(REFUSAL_OPERAND_MISSING, position);
+    if (startsWith(c, isArithmeticOperator) || startsWith(c, isClosingBracket)) {
+        return refuse(REFUSAL_OPERAND_MISSING, position);
+    }
     return refuse(REFUSAL_UNKNOWN_CHARACTER, position);
 }
 
@@ -63,10 +69,14 @@ bool refuseMissingOperand(int32_t c) {
 // that does not end the bracket opened at `opening` (END_OF_LINE: none).
 bool refuseAfterOperand(int32_t c, bool lastWasNumber, int32_t opening) {
     if (c == END_OF_LINE) return refuse(REFUSAL_UNCLOSED_BRACKET, opening);
-    if (isDigit(c) && lastWasNumber) return refuse(REFUSAL_NUMBERS_SIDE_BY_SIDE, position);
-    if (isDigit(c) || isOpening(c)) return refuse(REFUSAL_OPERATOR_MISSING, position);
-    if (isClosing(c) && opening == END_OF_LINE) return refuse(REFUSAL_UNOPENED_BRACKET, position);
-    if (isClosing(c)) return refuse(REFUSAL_MISMATCHED_BRACKETS, position);
+    if (startsWith(c, isDigit) && lastWasNumber) return refuse(REFUSAL_NUMBERS_SIDE_BY_SIDE, position);
+    if (startsWith(c, isDigit) || startsWith(c, isOpeningBracket)) {
+        return refuse(REFUSAL_OPERATOR_MISSING, position);
+    }
+    if (startsWith(c, isClosingBracket) && opening == END_OF_LINE) {
+        return refuse(REFUSAL_UNOPENED_BRACKET, position);
+    }
+    if (startsWith(c, isClosingBracket)) return refuse(REFUSAL_MISMATCHED_BRACKETS, position);
     return refuse(REFUSAL_UNKNOWN_CHARACTER, position);
 }
 
@@ -114,7 +124,7 @@ bool bracketed(Value* value, bool* lastWasNumber) {
     int32_t kind = line[position];
     position++;
     if (!countToken(opening)) return false;
-    if (isClosing(nextToken())) return refuse(REFUSAL_EMPTY_BRACKETS, opening);
+    if (startsWith(nextToken(), isClosingBracket)) return refuse(REFUSAL_EMPTY_BRACKETS, opening);
     // Called right after the bracket, blanks not skipped: "( -5)" has no leading minus.
     position = opening + 1;
     if (!expression(value, lastWasNumber)) return false;
@@ -128,8 +138,8 @@ bool bracketed(Value* value, bool* lastWasNumber) {
 // factor: a number or an expression in brackets.
 bool factor(Value* value, bool* lastWasNumber) {
     int32_t c = nextToken();
-    if (isDigit(c)) return number(value, lastWasNumber);
-    if (isOpening(c)) return bracketed(value, lastWasNumber);
+    if (startsWith(c, isDigit)) return number(value, lastWasNumber);
+    if (startsWith(c, isOpeningBracket)) return bracketed(value, lastWasNumber);
     return refuseMissingOperand(c);
 }
 
