@@ -14,13 +14,10 @@
 #include "support/pty.h"
 #include "support/repeated.h"
 #include "support/scratch.h"
-#include "common/version.h"
+#include "support/texts.h"
 
 namespace {
 
-const std::string BANNER = u8"Kestrune表达式计算器  Ver" KESTRUNE_VERSION "\n"
-                           u8"官网：https://kestrune.example/\n"
-                           u8"请输入你的表达式（要求表达式要正确）：\n";
 const std::string CLEAR = "\x1b[H\x1b[2J\x1b[3J";
 const std::string CLEAR_SCREEN = "\x1b[H\x1b[2J";  // the editor's Ctrl-L: the scrollback kept
 const std::string SAVE_TITLE = "\x1b[22;2t";
@@ -38,25 +35,25 @@ std::string editedRows(const std::string& rows) { return PASTE_ON + rows + PASTE
 // The row once the line is done: drawn once, since every key came in one read.
 std::string edited(const std::string& shown) { return editedRows("\r" + shown + "\x1b[K"); }
 
+// The results with no notice before them.
 std::string results(const std::string& line, const std::string& processed,
                     const std::string& result) {
-    return u8"\n原算式：" + line + u8"\n\n处理后算式：" + processed + u8"\n计算结果：" + result +
-           u8"\n按R结束...\n";
+    return ::results("", line, processed, result);
 }
 
-const std::string TITLE = titled(u8"Kestrune表达式计算器");
+const std::string SET_TITLE = titled(TITLE);
 const std::vector<std::string> UTF8_XTERM = {"LANG=C.UTF-8", "TERM=xterm"};
 
 // A whole run on a UTF-8 xterm: the results between the title and its restoring.
 std::string xtermSession(const std::string& notices, const std::string& line,
                          const std::string& processed, const std::string& result) {
-    return BANNER + CLEAR + TITLE + notices + results(line, processed, result) + RESTORE_TITLE;
+    return BANNER + CLEAR + SET_TITLE + notices + results(line, processed, result) + RESTORE_TITLE;
 }
 
 // The same for a line typed at the terminal: the editor draws its row first.
 std::string typedSession(const std::string& notices, const std::string& line,
                          const std::string& processed, const std::string& result) {
-    return BANNER + edited(line) + CLEAR + TITLE + notices + results(line, processed, result) +
+    return BANNER + edited(line) + CLEAR + SET_TITLE + notices + results(line, processed, result) +
            RESTORE_TITLE;
 }
 
@@ -81,7 +78,7 @@ TEST(TerminalBytes, CountsTheLineBoundInGbkBytesAndNeverSplitsACharacter) {
     // rest of the line, and the notice says so.
     const std::string kept = "1" + repeated(u8"一", 255);  // 1 + 510 = 511 GBK bytes
     TerminalRun cut = runOnTerminal(kept + u8"二9\nR", {"LANG=C.UTF-8", "TERM=dumb"});
-    EXPECT_EQ(cut.output, BANNER + u8"表达式过长\n" + results(kept, "1", "1"));
+    EXPECT_EQ(cut.output, BANNER + TOO_LONG + results(kept, "1", "1"));
 }
 
 // The text as a terminal without a converter shows it: ASCII as it is, every
@@ -169,7 +166,7 @@ TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
         // Only the title's restoring is left to write at the end, and it fails.
         {"a terminal hung up during the wait for R", Output::OTHER_TERMINAL, "", true, "1+1\n", "R", 1,
          cannotWrite + "Input/output error\n",
-         BANNER + edited("1+1") + CLEAR + TITLE + results("1+1", "1+1", "2")},
+         BANNER + edited("1+1") + CLEAR + SET_TITLE + results("1+1", "1+1", "2")},
     };
     for (const FailedOutputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,7 +274,7 @@ TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
 
 namespace {
 
-const std::string FINISHED_UTF8 = u8"按R结束...\n";
+const std::string FINISHED_UTF8 = FINISHED + "\n";
 const std::string LEFT = "\x1b[D";
 
 // A run stopped by Ctrl-Z or SIGTSTP, and the output it gives.
@@ -374,7 +371,7 @@ TerminalSetup orphaned(TerminalSetup setup) {
 
 // At the wait: R once the title is set again.
 TerminalSetup thenR(TerminalSetup setup) {
-    setup.pieces.push_back({TITLE, "R"});
+    setup.pieces.push_back({SET_TITLE, "R"});
     return setup;
 }
 
@@ -388,10 +385,10 @@ TerminalSetup thenMoreOfTheLine(TerminalSetup setup) {
 TEST(TerminalBytes, TakesTheTerminalAgainAtFgOrAtOnceWhereCtrlZStopsNothing) {
     // Handed back at Ctrl-Z: the title at the wait, the paste brackets while
     // editing; and then taken again, with the row drawn again.
-    const std::string atTheWait = typedSession("", "1", "1", "1") + TITLE + RESTORE_TITLE;
+    const std::string atTheWait = typedSession("", "1", "1", "1") + SET_TITLE + RESTORE_TITLE;
     const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K" + PASTE_OFF + PASTE_ON +
                                      "\r12\x1b[K" + "\r12+3\x1b[K" + PASTE_OFF + "\r\n" + CLEAR +
-                                     TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE;
+                                     SET_TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE;
     const StoppedCase cases[] = {
         {"at the wait, fg under tostop", thenR(stoppedAtTheWait(ANSWER_FG, true)), atTheWait},
         {"at the wait, an orphaned process group",
@@ -424,7 +421,7 @@ TEST(TerminalBytes, EndsAtOnceBySignalWhileTheOutputIsStopped) {
     // the settings are still handed back. A program that waited would run
     // until the harness gives up.
     const std::string whileEditing = BANNER + PASTE_ON + "\r12\x1b[K";
-    const std::string atTheWait = BANNER + edited("1") + CLEAR + TITLE + results("1", "1", "1");
+    const std::string atTheWait = BANNER + edited("1") + CLEAR + SET_TITLE + results("1", "1", "1");
     for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
         for (bool editing : {true, false}) {
             SCOPED_TRACE(std::string(editing ? "while editing, " : "at the wait, ") +
@@ -470,7 +467,7 @@ TEST(TerminalBytes, ReadsAnEscapeSequenceWhoseTailComesLateAsOneKeyNeverAsText) 
         setup.keys = "R";
         TerminalRun run = runOnTerminal(setup);
         EXPECT_EQ(shownBytes(run.output),
-                  shownBytes(BANNER + editedRows("\r12\x1b[K" + c.rows) + CLEAR + TITLE +
+                  shownBytes(BANNER + editedRows("\r12\x1b[K" + c.rows) + CLEAR + SET_TITLE +
                              results(c.line, c.line, c.line) + RESTORE_TITLE));
         EXPECT_EQ(run.status, 0);
     }
@@ -509,7 +506,7 @@ TEST(TerminalBytes, EndsASearchAtAnEscThatNothingFollowsForHalfASecond) {
         setup.keys = "R";
         TerminalRun run = runOnTerminal(setup);
         EXPECT_EQ(shownBytes(run.output),
-                  shownBytes(BANNER + editedRows(searchRow + c.rows) + CLEAR + TITLE +
+                  shownBytes(BANNER + editedRows(searchRow + c.rows) + CLEAR + SET_TITLE +
                              results(c.line, c.line, c.result) + RESTORE_TITLE));
         EXPECT_EQ(run.status, 0);
     }
@@ -624,23 +621,23 @@ std::vector<OneRunCase> oneRunCases() {
     return {
         {"WritesNoControlSequenceToADumbTerminal", LOCALE_IN_ENVIRONMENT,
          typedOn({"LANG=C.UTF-8", "TERM=dumb"}, "7/2\nr"),
-         BANNER + u8"余数已忽略" + results("7/2", "7/2", "3"), 0},
+         BANNER + REMAINDER + results("7/2", "7/2", "3"), 0},
         // Left, Backspace: the expression holds no byte of the escape sequence.
         {"EditsTheLineAndShowsOnlyWhatItHolds", LOCALE_IN_ENVIRONMENT,
          typedOn(UTF8_XTERM, "1+23\x1b[D\x7f\rR"),
-         BANNER + editedRows("\r1+3\x1b[K\x1b[1D") + CLEAR + TITLE + results("1+3", "1+3", "4") +
+         BANNER + editedRows("\r1+3\x1b[K\x1b[1D") + CLEAR + SET_TITLE + results("1+3", "1+3", "4") +
              RESTORE_TITLE,
          0},
         // 600 characters in one paste: 511 kept, and the row (80 columns, as
         // for a terminal that does not tell its width) shows the last 79 of them.
         {"RingsTheBellOnceAndSaysSoForALineTooLong", LOCALE_IN_ENVIRONMENT,
          typedOn(UTF8_XTERM, repeated("1+", 300) + "\nR"),
-         BANNER + editedRows("\r" + repeated("1+", 39) + "1\x1b[K\a") + CLEAR + TITLE +
-             u8"表达式过长\n" + results(longestKeptLine(), longestKeptLine(), "256") + RESTORE_TITLE,
+         BANNER + editedRows("\r" + repeated("1+", 39) + "1\x1b[K\a") + CLEAR + SET_TITLE +
+             TOO_LONG + results(longestKeptLine(), longestKeptLine(), "256") + RESTORE_TITLE,
          0},
         // As at the end of a pipe: the empty line is computed and nothing waits for R.
         {"EndsTheInputAtCtrlDOnAnEmptyLine", LOCALE_IN_ENVIRONMENT, typedOn(UTF8_XTERM, "\x04"),
-         BANNER + editedRows("") + CLEAR + TITLE + "MISS BUG!\n" + results("", "", "0") + RESTORE_TITLE,
+         BANNER + editedRows("") + CLEAR + SET_TITLE + "MISS BUG!\n" + results("", "", "0") + RESTORE_TITLE,
          0},
         {"PassesGbkUnchangedToAGbkTerminal", LOCALE_GBK, typedOn({"TERM=xterm"}, gbk(u8"一加") + "2*3\nR"),
          gbk(typedSession("", u8"一加2*3", "2*3", "6")), 0},
@@ -656,7 +653,7 @@ std::vector<OneRunCase> oneRunCases() {
          0},
         {"KeepsWholeCharactersWhenCuttingALineOnAGbkTerminal", LOCALE_GBK,
          typedOn({"TERM=dumb"}, gbk(keptOfGbk + u8"一") + "\nR"),
-         gbk(BANNER) + gbk(u8"表达式过长\n" + results(keptOfGbk, "12", "12")), 0},
+         gbk(BANNER) + gbk(TOO_LONG + results(keptOfGbk, "12", "12")), 0},
         // GB18030's 94 39 FC 36 is no GBK character; its bytes 39 and 36 are
         // the digits 9 and 6.
         {"StoresAFourByteCharacterOfAGbkFamilyTerminalAsAQuestionMark", LOCALE_GBK,
@@ -667,12 +664,12 @@ std::vector<OneRunCase> oneRunCases() {
         {"EditsTheLineOnceBroughtFromTheBackgroundToTheForeground", LOCALE_IN_ENVIRONMENT,
          withPieces(startedInTheBackground({ANSWER_FG}),
                     {{PASTE_ON, u8"1+2中文" + LEFT + LEFT + "\x7f" "5\r"}, {FINISHED_UTF8, "R"}}, ""),
-         BANNER + editedRows(u8"\r1+5中文\x1b[K\x1b[4D") + CLEAR + TITLE +
+         BANNER + editedRows(u8"\r1+5中文\x1b[K\x1b[4D") + CLEAR + SET_TITLE +
              results(u8"1+5中文", "1+5", "6") + RESTORE_TITLE,
          0},
         {"TakesAKeyWhoseRestComesSixtyMillisecondsLater", LOCALE_IN_ENVIRONMENT,
          withPieces(typedOn(UTF8_XTERM, "12\x1b["), {{"", "D", 60}, {"\x1b[1D", "+\r"}}, "R"),
-         BANNER + editedRows("\r12\x1b[K\x1b[1D\r1+2\x1b[K\x1b[1D") + CLEAR + TITLE +
+         BANNER + editedRows("\r12\x1b[K\x1b[1D\r1+2\x1b[K\x1b[1D") + CLEAR + SET_TITLE +
              results("1+2", "1+2", "3") + RESTORE_TITLE,
          0},
         // The wait takes a lone Esc as a key of its own once its rest is late.
@@ -682,7 +679,7 @@ std::vector<OneRunCase> oneRunCases() {
         // Left at the start: the row stays as drawn, and the bell is all it gets.
         {"RingsTheBellAloneForAKeyWithNothingToDo", LOCALE_IN_ENVIRONMENT,
          withPieces(typedOn(UTF8_XTERM, "12\x1b[H"), {{"\r12\x1b[K\x1b[2D", LEFT}, {"\a", "3\r"}}, "R"),
-         BANNER + editedRows("\r12\x1b[K\x1b[2D\a\r312\x1b[K\x1b[2D") + CLEAR + TITLE +
+         BANNER + editedRows("\r12\x1b[K\x1b[2D\a\r312\x1b[K\x1b[2D") + CLEAR + SET_TITLE +
              results("312", "312", "312") + RESTORE_TITLE,
          0},
         // The banner as the terminal was sent it, under a cleared screen (its
@@ -691,7 +688,7 @@ std::vector<OneRunCase> oneRunCases() {
          withPieces(typedOn(UTF8_XTERM, "12"),
                     {{"\r12\x1b[K", "\x0c"}, {CLEAR_SCREEN + BANNER + "\r12\x1b[K", "+3\r"}}, "R"),
          BANNER + editedRows("\r12\x1b[K" + CLEAR_SCREEN + BANNER + "\r12\x1b[K\r12+3\x1b[K") + CLEAR +
-             TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE,
+             SET_TITLE + results("12+3", "12+3", "15") + RESTORE_TITLE,
          0},
         {"DropsTheRestOfABracketedPasteAfterItsNewline", LOCALE_IN_ENVIRONMENT, pasteThenSignal,
          typedSession("", "1+2", "1+2", "3"), 128 + SIGTERM},
