@@ -396,7 +396,7 @@ TEST(Differential, ChecksLinesAsAReferenceIn64BitsDoes) {
     generator.matchedBrackets = true;
     int outcomes[REFUSAL_KINDS] = {};
     int malformed[REFUSAL_KINDS] = {};
-    const std::string remainder = gbk("余数已忽略");
+    const std::string remainder = gbk(REMAINDER);
     for (int i = 0; i < CASES; i++) {
         std::string line = generator.line();
         Reference64 reference{{line}};
