@@ -33,7 +33,8 @@ extern int32_t result;
 // can find a broken window, which says so twice, then divide by zero in the
 // check after it); and two at the end of input, where a broken window can end
 // the last reduction. The worst line known, 511 times ')', records 512;
-// tests/evaluator_test.cpp fills the record from it and its like.
+// tests/evaluator_test.cpp checks that the record keeps every notice of it
+// and of its like.
 constexpr int32_t MAX_NOTICES = 1 + 3 * MAX_TOKENS + 2;
 
 // What the scanner and the evaluator have to say, in the order they said it.

@@ -1,7 +1,6 @@
 #include "frontend/usage.h"
 
 #include <stdio.h>
-#include <string.h>
 
 #include "common/tables.h"
 #include "common/version.h"
@@ -48,8 +47,7 @@ int writeHelp() {
     bool first = true;
     for (const char* paragraph : HELP_PARAGRAPHS) {
         if (!first) appendText(&helpText, "\n");
-        const char* text = translated(paragraph);
-        appendBytes(&helpText, text, strlen(text));
+        appendText(&helpText, translated(paragraph));
         first = false;
     }
     writeLocalizedText(helpText.bytes, helpText.length);
@@ -60,8 +58,7 @@ int writeHelp() {
 int writeVersion() {
     startPlainConsole();
     appendText(&helpText, "kestrune " KESTRUNE_VERSION "\n");
-    const char* licence = translated(N_("License: MIT <https://opensource.org/license/mit>"));
-    appendBytes(&helpText, licence, strlen(licence));
+    appendText(&helpText, translated(N_("License: MIT <https://opensource.org/license/mit>")));
     appendText(&helpText, "\n");
     writeLocalizedText(helpText.bytes, helpText.length);
     return STATUS_SUCCESS;

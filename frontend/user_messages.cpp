@@ -16,7 +16,7 @@ ResultsText messageText;
 
 void appendMessageLine(ResultsText* text, const char* message) {
     appendText(text, PROGRAM_PREFIX);
-    appendBytes(text, message, strlen(message));
+    appendText(text, message);
     appendText(text, "\n");
 }
 

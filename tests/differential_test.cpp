@@ -396,7 +396,7 @@ TEST(Differential, ChecksLinesAsAReferenceIn64BitsDoes) {
     generator.matchedBrackets = true;
     int outcomes[REFUSAL_KINDS] = {};
     int malformed[REFUSAL_KINDS] = {};
-    const std::string remainder = gbk("余数已忽略");
+    const std::string remainder = gbk(REMAINDER);
     for (int i = 0; i < CASES; i++) {
         std::string line = generator.line();
         Reference64 reference{{line}};
@@ -423,9 +423,9 @@ TEST(Differential, ChecksLinesAsAReferenceIn64BitsDoes) {
         ASSERT_EQ(refused.at, broken.at) << "seed " << SEED << ", case " << i << ": " << shownBytes(broken.line);
         malformed[refused.refusal]++;
     }
-    // Not vacuous: many lines accepted (a quarter of them; the long numbers
-    // make most of the rest divide what 32 bits do not hold), and every fault the values can have
-    // and every fault put in met many times.
+    // Not vacuous: many lines accepted (about a fifth of them; the long
+    // numbers make most of the rest divide what 32 bits do not hold), and
+    // every fault the values can have and every fault put in met many times.
     EXPECT_GT(outcomes[REFUSAL_NONE], CASES / 8);
     for (Refusal refusal : {REFUSAL_DIVISION_BY_ZERO, REFUSAL_QUOTIENT_TOO_WIDE, REFUSAL_BEYOND_64_BITS,
                             REFUSAL_RESULT_TOO_WIDE}) {

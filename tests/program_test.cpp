@@ -743,8 +743,8 @@ TEST(CommandLine, ConvertsArgumentsFromTheLocaleIntoGbk) {
     }
 }
 
-// Every form writes through the same output streams as the dialogue: a failed write is
-// no success there either.
+// Every form writes through the same output streams as the dialogue: a
+// failed write is no success there either.
 TEST(CommandLine, FailsAsTheDialogueDoesWhenItsOutputCannotBeWritten) {
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"1+1"}, {"--help"}, {"--version"}}) {
