@@ -276,10 +276,6 @@ TEST_F(Editing, RedrawsTheLineAndGoesOnEditingAfterCtrlZThenFg) {
     expectResults("12+30", "42");
 }
 
-}  // namespace
-
-namespace {
-
 // Three runs keep their history under a HOME of their own: the first run's
 // line comes back with Up in the second, and Ctrl-R finds it in the third
 // behind the line the second added.

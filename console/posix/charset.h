@@ -40,6 +40,9 @@ void closeConverter(Converter* converter);
 bool decodeCharacter(const Converter* converter, const char* bytes, size_t length,
                      uint32_t* codePoint);
 
+// Room for one character of any set a converter encodes into.
+constexpr size_t MOST_BYTES_PER_CHARACTER = 16;
+
 // One code point as a character of the converter's target set, in `out` of
 // *outLength bytes; *outLength becomes its length. False when the target set
 // has no such character.

@@ -75,13 +75,11 @@ void redrawIfDue(EditorRow* row, EditedLine* edited) {
     flushTerminalChunk(&screen);
 }
 
-// The start of a key whose rest has not come is waited for KEY_REST_TIMEOUT_MS;
-// then part of a character is taken as it is. The start of an escape sequence
-// is not: its tail may come late over a slow link and must never enter the
-// line as text, so, as in readline, it waits for the rest as long as it takes,
-// and a lone Esc makes the key after it its Alt form or the sequence the key
-// completes. During a search, where a lone Esc is a key, it is taken alone
-// once KEY_REST_TIMEOUT_MS pass, as readline's key-sequence timeout does.
+// Whether the key begun in the input waits for its rest as long as it takes,
+// as editor_keys.h decides: the start of an escape sequence does (but for a
+// lone Esc during a search), so that a tail late over a slow link never
+// enters the line as text. Any other key begun is taken as it is once
+// KEY_REST_TIMEOUT_MS pass.
 bool restWaitsForever(const EditedLine* edited) {
     return keyRestWaitsForever(edited, pendingInput(), pendingInputCount());
 }

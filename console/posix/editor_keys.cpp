@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr size_t MOST_BYTES_PER_CHARACTER = 16;
-
 constexpr unsigned char control(char letter) { return static_cast<unsigned char>(letter - '@'); }
 
 struct ByteKey {

@@ -93,8 +93,9 @@
 // Stops after a key that ends the line or the input (and says which in
 // *result), and before a key whose rest has not come yet while moreMayCome;
 // so the bytes after Enter are left for whoever reads next. Its caller waits
-// for the rest of a key as keyRestWaitsForever says. A newline inside a bracketed paste ends the
-// line only once the paste has ended, its rest taken and dropped.
+// for the rest of a key as keyRestWaitsForever says. A newline inside a
+// bracketed paste ends the line only once the paste has ended, its rest taken
+// and dropped.
 int32_t editBytes(EditedLine* edited, const TerminalCharset* charset, const unsigned char* bytes,
                   int32_t available, bool moreMayCome, EditResult* result);
 

@@ -25,7 +25,7 @@ int32_t olderLine(const EditedLine* edited, int32_t age) {
 }
 
 // The nearest line newer than `age` that is offered; after the newest comes
-// the line being typed.
+// the line being typed, which has none newer.
 int32_t newerLine(const EditedLine* edited, int32_t age) {
     EarlierLine line;
     for (int32_t newer = age - 1; newer > TYPED_LINE; newer--) {
@@ -47,7 +47,7 @@ int32_t lineToRecall(const EditedLine* edited, EditAction action) {
         case ACTION_PREVIOUS_LINE:
             return olderLine(edited, shown);
         case ACTION_NEXT_LINE:
-            return shown == TYPED_LINE ? shown : newerLine(edited, shown);
+            return newerLine(edited, shown);
         case ACTION_OLDEST_LINE:
             return oldestLine(edited, shown);
         default:

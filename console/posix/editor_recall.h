@@ -35,10 +35,11 @@ void startSearch(EditedLine* edited);
 
 // During a search: a character, Backspace and Ctrl-R act on the search as
 // above, Ctrl-G ends it with the line as it was before it, and a lone Esc
-// ends it with the line found, to edit; these return true. Any other key that edits or ends the line first ends the search, the
-// line found made the line edited (one change to undo); a key that does
-// nothing to the line leaves the search going on. Both return false, for the
-// key to act as it does outside a search.
+// ends it with the line found, to edit; these return true. Any other key that
+// edits or ends the line first ends the search, the line found made the line
+// edited (one change to undo); a key that does nothing to the line leaves the
+// search going on. Both return false, for the key to act as it does outside a
+// search.
 bool searchKey(EditedLine* edited, EditAction action, const char* character, size_t length);
 
 // Whether the text searched for has room for a character of `length` bytes:

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr size_t MOST_BYTES_PER_CHARACTER = 16;
 constexpr uint32_t CJK_IDEOGRAPH = 0x4e00;  // 一, two columns wherever widths are known
 
 // Where wcwidth is asked, or 0 for the current locale; chosen with the first row.
