@@ -1,7 +1,8 @@
 // The console's output side, and starting the console. Every text leaves the
-// program through writeConsoleText (stdout) or writeConsoleError (stderr). A
-// pipe or a file gets the program's GBK bytes as they are; a terminal gets
-// them with control bytes in caret notation and in its own character set.
+// program through writeConsoleText (stdout) or writeConsoleError (stderr), or
+// their localized forms. A pipe or a file gets the program's GBK bytes as
+// they are; a terminal, and the localized writes anywhere, get them with
+// control bytes in caret notation and in the terminal's character set.
 #include "console/console.h"
 
 #include <string.h>
