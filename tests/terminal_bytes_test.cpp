@@ -270,10 +270,6 @@ TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 const std::string FINISHED_UTF8 = FINISHED + "\n";
 const std::string LEFT = "\x1b[D";
 
