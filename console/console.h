@@ -1,8 +1,9 @@
 // The console layer: everything the calculator knows about its terminal. The
 // rest of the program hands GBK text to writeConsoleText and
-// writeConsoleError, which are the only ways text leaves the program, and
-// reads through the functions below; nothing else touches the terminal or
-// the standard streams.
+// writeConsoleError, or, for the command line's own texts, to
+// writeLocalizedText and writeLocalizedError, which are the only ways text
+// leaves the program, and reads through the functions below; nothing else
+// touches the terminal or the standard streams.
 //
 // Control sequences it writes on POSIX, only when stdout is a terminal (a
 // Windows console is cleared and titled through the console API instead):

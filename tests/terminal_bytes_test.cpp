@@ -141,8 +141,10 @@ TEST(TerminalBytes, GoesOnWhenAnIgnoredSignalArrives) {
     }
 }
 
+const std::string CANNOT_WRITE = "kestrune: cannot write the output: ";
+const std::string CANNOT_READ = "kestrune: cannot read the input: ";
+
 TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
-    const std::string cannotWrite = "kestrune: cannot write the output: ";
     struct FailedOutputCase {
         std::string name;
         Output output;
@@ -156,16 +158,16 @@ TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
     };
     const FailedOutputCase cases[] = {
         {"a full disk", Output::FILE, "/dev/full", false, "", "", 1,
-         cannotWrite + "No space left on device\n", ""},
+         CANNOT_WRITE + "No space left on device\n", ""},
         {"a pipe whose reader has gone", Output::PIPE_WITHOUT_READER, "", false, "", "", 128 + SIGPIPE,
          "", ""},
         // Both terminals: the keys are read one by one from the start, so
         // the settings are changed when the first write fails.
         {"a terminal hung up before the start", Output::HUNG_UP_TERMINAL, "", false, "", "", 1,
-         cannotWrite + "Input/output error\n", ""},
+         CANNOT_WRITE + "Input/output error\n", ""},
         // Only the title's restoring is left to write at the end, and it fails.
         {"a terminal hung up during the wait for R", Output::OTHER_TERMINAL, "", true, "1+1\n", "R", 1,
-         cannotWrite + "Input/output error\n",
+         CANNOT_WRITE + "Input/output error\n",
          BANNER + edited("1+1") + CLEAR + SET_TITLE + results("1+1", "1+1", "2")},
     };
     for (const FailedOutputCase& c : cases) {
@@ -184,8 +186,6 @@ TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
         EXPECT_EQ(run.output, c.shown);
     }
 }
-
-const std::string CANNOT_READ = "kestrune: cannot read the input: ";
 
 TEST(TerminalBytes, LeavesTheSettingsAloneInTheBackground) {
     // The settings belong to the foreground job: not one tcsetattr, not even
@@ -269,10 +269,6 @@ TEST(TerminalBytes, SetsNoTitleOnATerminalThatHasNone) {
         EXPECT_EQ(run.status, 0);
     }
 }
-
-}  // namespace
-
-namespace {
 
 const std::string FINISHED_UTF8 = FINISHED + "\n";
 const std::string LEFT = "\x1b[D";
@@ -531,7 +527,7 @@ TEST(TerminalBytes, TakesAPasteAsTheSameBytesPipedInWouldBe) {
         setup.typed = "\x1b[200~" + c.pasted + "\x1b[201~\r";
         setup.keys = "R";
         TerminalRun run = runOnTerminal(setup);
-        EXPECT_EQ(shownBytes(run.output), shownBytes(typedSession("MISS BUG!\n", c.shown, c.processed, "0")));
+        EXPECT_EQ(shownBytes(run.output), shownBytes(typedSession(MISS, c.shown, c.processed, "0")));
         EXPECT_EQ(run.status, 0);
     }
 }
@@ -637,14 +633,14 @@ std::vector<OneRunCase> oneRunCases() {
          0},
         // As at the end of a pipe: the empty line is computed and nothing waits for R.
         {"EndsTheInputAtCtrlDOnAnEmptyLine", LOCALE_IN_ENVIRONMENT, typedOn(UTF8_XTERM, "\x04"),
-         BANNER + editedRows("") + CLEAR + SET_TITLE + "MISS BUG!\n" + results("", "", "0") + RESTORE_TITLE,
+         BANNER + editedRows("") + CLEAR + SET_TITLE + MISS + results("", "", "0") + RESTORE_TITLE,
          0},
         {"PassesGbkUnchangedToAGbkTerminal", LOCALE_GBK, typedOn({"TERM=xterm"}, gbk(u8"一加") + "2*3\nR"),
          gbk(typedSession("", u8"一加2*3", "2*3", "6")), 0},
         {"WaitsForTheLineOnANonBlockingTerminal", LOCALE_IN_ENVIRONMENT, nonBlocking,
          typedSession("", "6*7", "6*7", "42"), 0},
         {"SaysWhyOnAStderrThatIsTheTerminal", LOCALE_IN_ENVIRONMENT, stderrAlone,
-         "kestrune: cannot write the output: No space left on device\n", 1},
+         CANNOT_WRITE + "No space left on device\n", 1},
         // 9B 41 is a GBK character; sent raw, 9B is CSI to a Latin-1 terminal.
         {"ShowsOnlyAsciiWhenNoConverterCanBeOpened", LOCALE_WITHOUT_CONVERTER,
          pipedUnder({"TERM=xterm"}, "7*6\x9b" "A\nR"),

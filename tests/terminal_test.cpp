@@ -154,7 +154,7 @@ TEST_F(AsAPanesCommand, GoesOnEditingAndWaitingForKeysAfterCtrlZ) {
     EXPECT_TRUE(terminal.waitFor(PROMPT + "\n1+2\n")) << terminal.screen();
     terminal.press({"Enter"});
     ASSERT_TRUE(terminal.waitFor(FINISHED)) << terminal.screen();
-    EXPECT_NE(terminal.screen().find(u8"计算结果：3\n"), std::string::npos) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(RESULT_LABEL + "3\n"), std::string::npos) << terminal.screen();
 
     // R alone ends the wait, with no Enter after it.
     terminal.press({"C-z"});

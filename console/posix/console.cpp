@@ -1,7 +1,8 @@
 // The console's output side, and starting the console. Every text leaves the
-// program through writeConsoleText (stdout) or writeConsoleError (stderr). A
-// pipe or a file gets the program's GBK bytes as they are; a terminal gets
-// them with control bytes in caret notation and in its own character set.
+// program through writeConsoleText (stdout) or writeConsoleError (stderr), or
+// their localized forms. A pipe or a file gets the program's GBK bytes as
+// they are; a terminal, and the localized writes anywhere, get them with
+// control bytes in caret notation and in the terminal's character set.
 #include "console/console.h"
 
 #include <string.h>
@@ -98,12 +99,12 @@ void startOutputStreams() {
 }
 
 // Text shown as on a terminal, made visible and converted; the error of the
-// write that failed, or 0. The terminal's character set is decided by then,
-// but where stderr is the only terminal, and for the command line's own
-// texts: a run whose stdin and stdout are pipes asks for the locale and opens
-// iconv only once it has something to say, which spares it half a
-// millisecond, a quarter of its wall time. What stdout is sent is offered to
-// the editor, which keeps it until its line begins.
+// write that failed, or 0. Where the console has not decided the terminal's
+// character set already (stderr the only terminal, or the command line's own
+// texts on pipes and files), it is decided here, at the first text shown, so
+// that a run with nothing to show asks for no locale and opens no converter.
+// What stdout is sent is offered to the editor, which keeps it until its line
+// begins.
 int showOnTerminal(OutputStream* stream, const char* text, size_t length) {
     recordCharset();
     Outgoing outgoing = outgoingTo(stream);

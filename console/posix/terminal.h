@@ -27,8 +27,8 @@ void restoreTerminal();
 // Saves the window title on the terminal's title stack (CSI 22 ; 2 t), then
 // writes `sequence`, the one that sets the program's own, and arranges for
 // every end, normal or by a signal, to put the saved one back (CSI 23 ; 2 t).
-// Ctrl-Z puts it back too, and continuing in the foreground saves it and sets
-// the program's again.
+// Ctrl-Z puts it back too, and continuing in the foreground, or a Ctrl-Z that
+// stops nothing, saves it and sets the program's again.
 void showTitle(const char* sequence, size_t length);
 
 // Bracketed paste, on while the line is edited (CSI ? 2004 h) and off once
@@ -37,9 +37,10 @@ void startPasteBrackets();
 void endPasteBrackets();
 
 // In the background of its terminal, the program stops as a read would stop
-// it (SIGTTIN) until it is continued in the foreground. Returns at once in the foreground, and where
-// it cannot stop (SIGTTIN ignored, an orphaned process group); a read then
-// fails there (EIO), which ends the program as any failed read.
+// it (SIGTTIN) until it is continued in the foreground. Returns at once in
+// the foreground, and where it cannot stop (SIGTTIN ignored, an orphaned
+// process group); a read then fails there (EIO), which ends the program as
+// any failed read.
 void waitForForeground();
 
 // A reader that goes away must not kill the program before it has handed the
@@ -53,8 +54,9 @@ void ignoreBrokenPipes();
 void ignoreFileSizeLimit();
 
 // Writes all bytes to `fd`, waiting while a non-blocking one is full and
-// retrying when interrupted. Returns 0, or the error that stopped it. Safe in
-// a signal handler.
+// retrying when interrupted. Returns 0, or the error that stopped it. It
+// waits, so the signal handlers do not use it: theirs is a write that drops
+// what the terminal cannot take at once.
 int writeAll(int fd, const char* bytes, size_t length);
 
 // As writeAll to stdout, but a failure ends the program (endForFailedOutput).
