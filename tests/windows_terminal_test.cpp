@@ -172,7 +172,7 @@ TEST_F(WindowsConsole, RecallsALineOfAnEarlierRunOnlyInTheSameConsoleWindow) {
             terminal.press({"Enter"});
             ASSERT_TRUE(waitUntilGone(PROMPT)) << terminal.screen();
             ASSERT_TRUE(terminal.waitFor(FINISHED, RUN_MS)) << terminal.screen();
-            EXPECT_NE(terminal.screen().find(u8"原算式：6*7\n"), std::string::npos) << terminal.screen();
+            EXPECT_NE(terminal.screen().find(LINE_LABEL + "6*7\n"), std::string::npos) << terminal.screen();
         }
         terminal.press({"r"});
         // The results' clearing took the earlier prompts away.
@@ -189,7 +189,7 @@ TEST_F(WindowsConsole, RecallsALineOfAnEarlierRunOnlyInTheSameConsoleWindow) {
     startCalculator();
     terminal.press({"Up"});
     enterLine("1");
-    EXPECT_NE(terminal.screen().find(u8"原算式：1\n"), std::string::npos) << terminal.screen();
+    EXPECT_NE(terminal.screen().find(LINE_LABEL + "1\n"), std::string::npos) << terminal.screen();
     terminal.press({"r"});
     EXPECT_TRUE(terminal.waitFor("ended: 0", RUN_MS)) << terminal.screen();
 }

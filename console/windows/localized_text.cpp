@@ -1,7 +1,8 @@
 // The command line's own texts in the user's code page. A console shows
-// UTF-16, so text for one goes through the console's own door; a pipe or a
-// file gets the text made visible and converted from GBK into the console's
-// output code page, or the ANSI code page where the program has no console.
+// UTF-16, so text for one is written as every other text is, through
+// WriteConsoleW; a pipe or a file gets the text made visible and converted
+// from GBK into the console's output code page, or the ANSI code page where
+// the program has no console.
 #include "console/console.h"
 
 #include <string.h>

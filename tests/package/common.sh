@@ -93,7 +93,7 @@ expect_refuses_in_chinese() {
 }
 
 # Fails unless man, given the manual pages under `manpath`, finds the
-# Chinese page for man -L zh_CN.
+# Chinese page for man -L zh_CN; passes where there is no man to ask.
 expect_chinese_page_found() {
   local manpath=$1
   command -v man >/dev/null || return 0

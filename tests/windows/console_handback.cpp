@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/texts.h"
+
 namespace {
 
 constexpr DWORD CHILD_TIMEOUT_MS = 20000;
@@ -127,6 +129,17 @@ int pressesLeft() {
     return presses;
 }
 
+// One of the calculator's texts as the console holds it: in UTF-16, and
+// without the newline that ends it, since the screen's rows hold none.
+std::wstring onScreen(std::string text) {
+    if (!text.empty() && text.back() == '\n') text.pop_back();
+    int length = static_cast<int>(text.size());
+    int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring wide(units > 0 ? static_cast<size_t>(units) : 0, L'\0');
+    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), length, wide.data(), units);
+    return wide;
+}
+
 struct Ending {
     const char* name;
     std::vector<INPUT_RECORD> keys;
@@ -134,7 +147,7 @@ struct Ending {
 };
 
 std::vector<Ending> endings() {
-    Ending byR = {"R", {}, L"\x539f\x7b97\x5f0f\xff1a" L"1+2*3 \x4e00\x4e8c"};  // 原算式：1+2*3 一二
+    Ending byR = {"R", {}, onScreen(LINE_LABEL) + L"1+2*3 \x4e00\x4e8c"};  // the line as typed: 1+2*3 一二
     typeText(byR.keys, L"1+2*3 \x4e00\x4e8c\r");
     // None of these ends the wait: no character, Alt held, Ctrl held, beyond ASCII.
     press(byR.keys, 0, VK_F3);
@@ -148,14 +161,14 @@ std::vector<Ending> endings() {
 
     // 510 bytes, then a character of two that no longer fits: the line keeps
     // whole characters, says it was cut, and drops its rest, R included.
-    Ending cut = {"cut line", {}, L"\x8868\x8fbe\x5f0f\x8fc7\x957f"};  // 表达式过长
+    Ending cut = {"cut line", {}, onScreen(TOO_LONG)};
     std::wstring longLine;
     for (int i = 0; i < 255; i++) longLine += L"1+";
     longLine += L"\x4e00R+1\r";  // 一R+1
     typeText(cut.keys, longLine.c_str());
     press(cut.keys, L'r', 'R');
 
-    Ending atEnd = {"end of input", {}, L"MISS BUG!"};
+    Ending atEnd = {"end of input", {}, onScreen(MISS)};
     press(atEnd.keys, 0x1a, 'Z', LEFT_CTRL_PRESSED);  // Ctrl-Z, then Enter
     press(atEnd.keys, L'\r', VK_RETURN);
     return {byR, cut, atEnd};
@@ -195,7 +208,8 @@ void runOnce(const char* program, const Ending& ending, UINT codePage, DWORD inp
     if (status != 0) fail(run + ": status " + std::to_string(status));
     if (left != 0) fail(run + ": " + std::to_string(left) + " key presses not read");
     if (screen.find(ending.onScreen) == std::wstring::npos) fail(run + ": results not on screen");
-    if (screen.find(L"\x5b98\x7f51") != std::wstring::npos) fail(run + ": banner not cleared");  // 官网
+    // The site's line by its first two characters, 官网, wherever a row ends.
+    if (screen.find(onScreen(SITE).substr(0, 2)) != std::wstring::npos) fail(run + ": banner not cleared");
     // No text has one: a '?' is a character shown wrong or half of one kept.
     if (screen.find(L'?') != std::wstring::npos) fail(run + ": a '?' on screen");
     compare(run, before, after);
