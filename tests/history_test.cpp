@@ -300,7 +300,7 @@ TEST_F(History, PassesOverWhatIsNoFileWithoutWaitingForIt) {
              return in + "/open-fifo";
          }},
         {"a device that never ends", [](const std::string& in) {
-             symlink("/dev/zero", (in + "/zero").c_str());
+             if (symlink("/dev/zero", (in + "/zero").c_str()) != 0) ADD_FAILURE() << "cannot link /dev/zero";
              return in + "/zero";
          }},
         {"under a file", [](const std::string& in) {
@@ -499,13 +499,6 @@ TEST_F(History, FailsToAddSilentlyAndLeavesWhatIsThereAlone) {
              writeFile(in + "/file", "1+1\n");
              return in + "/file/state/history";
          }},
-        // Written to and replaced as a file, it would become one.
-        {"a device that reads as zero bytes", [](const std::string& in) {
-             if (mknod((in + "/zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
-                 ADD_FAILURE() << "cannot make a device here; the case needs root";
-             }
-             return in + "/zero";
-         }},
         {"in a folder closed to the user", [](const std::string& in) {
              chmod(in.c_str(), 0755);
              mkdir((in + "/closed").c_str(), 0555);
@@ -528,12 +521,20 @@ TEST_F(History, FailsToAddSilentlyAndLeavesWhatIsThereAlone) {
     EXPECT_EQ(readFile(folder.path + "/file"), "1+1\n");
     EXPECT_EQ(readFile(folder.path + "/read-only"), "1+1\n");
     EXPECT_FALSE(exists(folder.path + "/closed/state"));
-    struct stat device;
-    EXPECT_TRUE(stat((folder.path + "/zero").c_str(), &device) == 0 && S_ISCHR(device.st_mode));
-    EXPECT_FALSE(exists(folder.path + "/zero.new"));
     char byte;
     EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO's reader got a byte";
     close(reader);
+}
+
+// Written to and replaced as a file, a device at the path would become one.
+TEST_F(History, FailsToAddSilentlyToADeviceAndLeavesItAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "making a device needs root";
+    std::string zero = folder.path + "/zero";
+    ASSERT_EQ(mknod(zero.c_str(), S_IFCHR | 0600, makedev(1, 5)), 0);
+    EXPECT_EQ(standardOutputsDuring([&] { add(zero, "2+2"); }), "");
+    struct stat device;
+    EXPECT_TRUE(stat(zero.c_str(), &device) == 0 && S_ISCHR(device.st_mode));
+    EXPECT_FALSE(exists(zero + ".new"));
 }
 
 TEST_F(History, TenRunsAddingAtOnceLoseNoEntryAndMixNone) {
