@@ -1,10 +1,11 @@
 // The history file in process: where it is, what a hostile file offers, what
-// adding writes, its privacy, its bound of entries, and ten runs adding at
-// once.
+// adding writes, its privacy, its bound of entries, ten runs adding at once,
+// and a run adding while another replaces the file.
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -584,6 +585,61 @@ TEST_F(History, TenRunsAddingAtOnceLoseNoEntryAndMixNone) {
         EXPECT_EQ(added, expected);
         EXPECT_TRUE(std::is_permutation(file.begin() + kept, file.end(), lines.begin(), lines.end()));
     }
+}
+
+// Whether the process has the file at the path open.
+bool holdsOpen(pid_t process, const std::string& path) {
+    struct stat file;
+    if (stat(path.c_str(), &file) != 0) return false;
+    std::string fds = "/proc/" + std::to_string(process) + "/fd/";
+    for (int fd = 0; fd < 64; fd++) {
+        struct stat opened;
+        if (stat((fds + std::to_string(fd)).c_str(), &opened) == 0 && opened.st_dev == file.st_dev &&
+            opened.st_ino == file.st_ino) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Another run holds the lock and replaces the file, as trimming does, while a
+// run that opened the old file waits: that run's line must go into the file
+// now at the path, not into the old one, which is gone with it. A run that
+// took no lock, or did not look again once it had it, would add to the old.
+TEST_F(History, AddsToTheFileThatReplacedTheOneItWaitedFor) {
+    Bounded bounded;
+    writeFile(path, "1+1\n");
+    int holder = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        // The lock belongs to the holder's open file, which the child must not share.
+        close(holder);
+        close(ready[0]);
+        close(ready[1]);
+        addToHistory(path.c_str(), "3+3", 3);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 0) << "the run must have let go of the holder's file";
+    close(ready[0]);
+    while (!holdsOpen(child, path)) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, WNOHANG), 0) << "the run ended before it opened the file";
+        usleep(1000);
+    }
+    writeFile(path + ".other", "1+1\n2+2\n");
+    ASSERT_EQ(rename((path + ".other").c_str(), path.c_str()), 0);
+    close(holder);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readFile(path), "1+1\n2+2\n3+3\n");
 }
 
 }  // namespace
