@@ -610,6 +610,11 @@ std::vector<OneRunCase> oneRunCases() {
     // waits when SIGTERM comes.
     TerminalSetup pasteThenSignal = typedOn(UTF8_XTERM, "\x1b[200~1+2\nR\nr9\x1b[201~");
     pasteThenSignal.signalDuringWait = SIGTERM;
+    // A piped line and stdout the terminal: SIGTERM in the wait for the rest
+    // of the pipe still gives the terminal its title back.
+    TerminalSetup pipedThenSignal = pipedUnder(UTF8_XTERM, "4*5\n");
+    pipedThenSignal.pipeStaysOpen = true;
+    pipedThenSignal.signalDuringWait = SIGTERM;
     // Two digits and 255 characters of two bytes: the 511th byte is the lead
     // of the last character, which is dropped whole. A dumb terminal reads
     // the line as the kernel hands it over, without the editor's own bound.
@@ -632,6 +637,8 @@ std::vector<OneRunCase> oneRunCases() {
              TOO_LONG + results(longestKeptLine(), longestKeptLine(), "256") + RESTORE_TITLE,
          0},
         // As at the end of a pipe: the empty line is computed and nothing waits for R.
+        {"GivesTheTitleBackAtASignalWithAPipedLine", LOCALE_IN_ENVIRONMENT, pipedThenSignal,
+         xtermSession("", "4*5", "4*5", "20"), 128 + SIGTERM},
         {"EndsTheInputAtCtrlDOnAnEmptyLine", LOCALE_IN_ENVIRONMENT, typedOn(UTF8_XTERM, "\x04"),
          BANNER + editedRows("") + CLEAR + SET_TITLE + MISS + results("", "", "0") + RESTORE_TITLE,
          0},

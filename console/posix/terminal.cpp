@@ -11,6 +11,7 @@
 
 #include "common/messages.h"
 #include "console/console.h"
+#include "console/posix/terminal_record.h"
 #include "console/stream_failure.h"
 
 namespace {
@@ -431,7 +432,12 @@ bool terminalWasResumed() {
     return resumed;
 }
 
-bool inForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+// Asked of the terminal the keys come from, or, where stdin is no terminal
+// (a piped line), of the one the texts and the title go to.
+bool inForeground() {
+    int terminal = terminalRecord()->inputIsTerminal ? STDIN_FILENO : STDOUT_FILENO;
+    return tcgetpgrp(terminal) == getpgrp();
+}
 
 int writeTerminalChunk(TerminalChunk* chunk) {
     if (chunk->error == 0) chunk->error = writeAll(chunk->fd, chunk->bytes, chunk->length);

@@ -97,6 +97,7 @@ int writeTerminalChunk(TerminalChunk* chunk);
 void flushTerminalChunk(TerminalChunk* chunk);
 
 // Whether the program is in the terminal's foreground process group.
+// Safe in a signal handler.
 bool inForeground();
 
 // True once after the program took the terminal again in key mode, continued

@@ -255,11 +255,13 @@ bool outputStopped(const Terminal& terminal) {
 
 // The results are out, ending in the instruction to press R, and the terminal
 // is in key mode. Key mode alone is no sign: the line is edited in it too.
-bool waitsForKeys(const Terminal& terminal, const std::string& output) {
+// Keys are read from a piped stdin as it stands: there the finishing text
+// alone says that the wait has begun.
+bool waitsForKeys(const Terminal& terminal, const std::string& output, bool stdinIsPipe) {
     const std::string finish = FINISHED + "\n";
     bool finished = output.find(finish) != std::string::npos || output.find(gbk(finish)) != std::string::npos;
     termios now;
-    return finished && tcgetattr(terminal.slave, &now) == 0 && (now.c_lflag & ICANON) == 0;
+    return finished && (stdinIsPipe || (tcgetattr(terminal.slave, &now) == 0 && (now.c_lflag & ICANON) == 0));
 }
 
 int statusOfLeader(int status) {
@@ -284,7 +286,7 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
     if (setup.stdinIsPipe) {
         if (!makePipe(stdinPipe)) return run;
         (void)!write(stdinPipe[1], setup.piped.data(), setup.piped.size());
-        close(stdinPipe[1]);
+        if (!setup.pipeStaysOpen) close(stdinPipe[1]);
     }
     if (!makePipe(pidPipe)) return run;
     int errorPipe[2];
@@ -342,7 +344,7 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
         if (piece.signalAfter != 0 && program > 0) kill(program, piece.signalAfter);
     }
     if (!setup.keys.empty() || setup.signalDuringWait != 0) {
-        while (!leaderEnded && !waitsForKeys(terminal, run.output) && nowMs() < deadline &&
+        while (!leaderEnded && !waitsForKeys(terminal, run.output, setup.stdinIsPipe) && nowMs() < deadline &&
                !(leaderEnded = ended())) {
             readSome(shown, run, 5);
         }
@@ -365,6 +367,7 @@ TerminalRun runOnTerminal(const TerminalSetup& setup) {
     }
     while (readSome(shown, run, 50)) {
     }
+    if (setup.pipeStaysOpen) close(stdinPipe[1]);
     run.errors = drainErrors(errorPipe[0]);
     close(errorPipe[0]);
     termios end;

@@ -59,6 +59,7 @@ struct TerminalSetup {
     int signalDuringWait = 0;              // sent to it once it waits for keys, before `keys`
     bool stdinIsPipe = false;              // stdin a pipe holding `piped`; stdout the terminal
     std::string piped;
+    bool pipeStaysOpen = false;            // the pipe's writer kept until the end: no end of input
     bool nonBlocking = false;   // the terminal's open file left O_NONBLOCK, as other programs do
     bool inBackground = false;  // not the foreground process group, SIGTTIN ignored: reads fail
     bool startsInBackground = false;  // not the foreground process group, as `kestrune &`
