@@ -173,10 +173,14 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     startPasteBrackets();
     struct sigaction previousResize;
     setResizeHandler(&previousResize);
+    // Held back outside the waits: a new width, a continuation, and Ctrl-Z,
+    // whose handler takes the terminal again at once where no stop comes.
+    // Ctrl-Z stays blocked in the waits too if it was blocked at the start.
     sigset_t redrawing, previousMask, waitingMask;
     sigemptyset(&redrawing);
     sigaddset(&redrawing, SIGWINCH);
     sigaddset(&redrawing, SIGCONT);
+    sigaddset(&redrawing, SIGTSTP);
     sigprocmask(SIG_BLOCK, &redrawing, &previousMask);
     waitingMask = previousMask;
     sigdelset(&waitingMask, SIGWINCH);
