@@ -13,6 +13,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "support/clock.h"
@@ -387,19 +389,36 @@ TerminalRun runOnTerminal(const std::string& input, const std::vector<std::strin
 
 namespace {
 
-// The directory of the test's locales, with `locale` made in it from the
-// zh_CN sources and `charmap`; empty when localedef cannot make it.
-std::string localeDirectoryWith(const std::string& locale, const std::string& charmap) {
-    // Kept in the build tree, so that it is made once and litters nothing.
-    const std::string directory = std::string(KESTRUNE_TEST_SCRATCH) + "/locales";
-    const std::string ctype = directory + "/" + locale + "/LC_CTYPE";
-    if (access(ctype.c_str(), R_OK) != 0) {
-        std::string command = "mkdir -p " + directory + " && localedef -i zh_CN -f " + charmap + " " +
-                              directory + "/" + locale + " >/dev/null 2>&1";
-        // localedef may warn about the charmap and still write the locale.
-        if (system(command.c_str()) < 0) return "";
+// The directory of the test's locales, kept in the build tree so that each is
+// made once and litters nothing.
+std::string testLocales() { return std::string(KESTRUNE_TEST_SCRATCH) + "/locales"; }
+
+// Makes `locale` in the test's locales unless it is there, and says whether it
+// is. Tests side by side may make it at once, and one that found a locale half
+// written would run in the C locale: each makes it under a name of its own,
+// `makeCommand` given that name, and renames it into place whole. The first
+// rename wins; a later one finds the place taken and drops its own copy.
+bool madeLocale(const std::string& locale, const std::function<std::string(const std::string&)>& makeCommand) {
+    const std::string directory = testLocales();
+    const std::string place = directory + "/" + locale;
+    const std::string ctype = place + "/LC_CTYPE";
+    if (access(ctype.c_str(), R_OK) == 0) return true;
+    const std::string ownCopy = directory + "/." + locale + "." + std::to_string(getpid());
+    // localedef may warn about the charmap and still write the locale.
+    std::string command = "mkdir -p " + directory + " && rm -rf " + ownCopy + " && { " + makeCommand(ownCopy) +
+                          "; } >/dev/null 2>&1";
+    if (system(command.c_str()) < 0) return false;
+    if (rename(ownCopy.c_str(), place.c_str()) != 0) {
+        std::string dropped = "rm -rf " + ownCopy;
+        if (system(dropped.c_str()) < 0) return false;
     }
-    return access(ctype.c_str(), R_OK) == 0 ? directory : "";
+    return access(ctype.c_str(), R_OK) == 0;
+}
+
+// `locale` made from the zh_CN sources and `charmap`.
+std::string localeDirectoryWith(const std::string& locale, const std::string& charmap) {
+    auto make = [&charmap](const std::string& path) { return "localedef -i zh_CN -f " + charmap + " " + path; };
+    return madeLocale(locale, make) ? testLocales() : "";
 }
 
 }  // namespace
@@ -412,16 +431,13 @@ std::string chineseLocaleDirectory() {
 }
 
 std::string unconvertibleLocaleDirectory() {
-    const std::string directory = std::string(KESTRUNE_TEST_SCRATCH) + "/locales";
-    const std::string ctype = directory + "/xx_XX.KESTRUNE-NOCONV/LC_CTYPE";
-    if (access(ctype.c_str(), R_OK) != 0) {
-        // Latin-1's character map under a name of its own.
-        std::string charmap = directory + "/NOCONV-LATIN1";
-        std::string command = "mkdir -p " + directory + " && zcat /usr/share/i18n/charmaps/ISO-8859-1.gz"
-                              " | sed 's/^<code_set_name>.*/<code_set_name> KESTRUNE-NOCONV/' > " +
-                              charmap + " && localedef -c -i en_US -f " + charmap + " " + directory +
-                              "/xx_XX.KESTRUNE-NOCONV >/dev/null 2>&1";
-        if (system(command.c_str()) < 0) return "";
-    }
-    return access(ctype.c_str(), R_OK) == 0 ? directory : "";
+    // Latin-1's character map under a name of its own, beside the locale
+    // made from it.
+    auto make = [](const std::string& path) {
+        return "zcat /usr/share/i18n/charmaps/ISO-8859-1.gz"
+               " | sed 's/^<code_set_name>.*/<code_set_name> KESTRUNE-NOCONV/' > " +
+               path + ".charmap && localedef -c -i en_US -f " + path + ".charmap " + path + "; rm -f " + path +
+               ".charmap";
+    };
+    return madeLocale("xx_XX.KESTRUNE-NOCONV", make) ? testLocales() : "";
 }
