@@ -197,12 +197,11 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
     EditResult result = editUntilDone(&edited, &row, &waitingMask);
     if (result == EDIT_INPUT_ENDED) endInput();
-    TerminalChunk screen = chunkFor(STDOUT_FILENO);
-    if (rowIsDue(&row, &edited)) drawRow(&row, &edited, collectForTerminal, &screen);
-    flushTerminalChunk(&screen);
+    redrawIfDue(&row, &edited);
     // Off before anything else is written: the results, and the wait for R,
     // take no paste brackets.
     endPasteBrackets();
+    TerminalChunk screen = chunkFor(STDOUT_FILENO);
     leaveRow(collectForTerminal, &screen);
     flushTerminalChunk(&screen);
     keepLine(&history, &edited, result);
