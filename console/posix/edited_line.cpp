@@ -157,8 +157,10 @@ bool startLineEditor() {
 // is brought to the foreground.
 bool lineEditorIsReady() { return editorReady && inForeground(); }
 
+// A run the editor does not serve, as one with a piped line, would never show
+// the text again: it pays for no copy of it.
 void keepShownAboveLine(const char* bytes, size_t length) {
-    if (lineBegun || shownAboveLost) return;
+    if (!editorReady || lineBegun || shownAboveLost) return;
     if (length > sizeof shownAbove - shownAboveLength) {
         shownAboveLost = true;
         shownAboveLength = 0;
