@@ -24,8 +24,7 @@ namespace {
 
 constexpr Charset CHARSETS[] = {CHARSET_GBK, CHARSET_UTF8, CHARSET_OTHER};
 
-Converter toTerminal;
-Converter fromTerminal;
+// A UTF-8 terminal's converters serve the conversion checks too.
 TerminalCharset utf8Editing;
 TerminalCharset gbkEditing;
 
@@ -157,8 +156,6 @@ void checkEditing(const TerminalCharset* charset, const uint8_t* data, int32_t s
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     memset(longestLine, '1', sizeof longestLine);
     memset(tooLongLine, '2', sizeof tooLongLine);
-    if (!openConverter(&toTerminal, PROGRAM_CHARSET, "UTF-8")) abort();
-    if (!openConverter(&fromTerminal, "UTF-8", PROGRAM_CHARSET)) abort();
     openTerminalCharset(&utf8Editing, "UTF-8");
     openTerminalCharset(&gbkEditing, "GBK");
     if (!utf8Editing.converts || !gbkEditing.converts) abort();
@@ -168,8 +165,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 4096) return 0;
     checkKeys(data, static_cast<int32_t>(size));
-    checkConversion(&toTerminal, data, size);
-    checkConversion(&fromTerminal, data, size);
+    checkConversion(&utf8Editing.toTerminal, data, size);
+    checkConversion(&utf8Editing.fromTerminal, data, size);
     checkVisible(data, size);
     checkEditing(&utf8Editing, data, static_cast<int32_t>(size));
     checkEditing(&gbkEditing, data, static_cast<int32_t>(size));

@@ -157,8 +157,10 @@ bool startLineEditor() {
 // is brought to the foreground.
 bool lineEditorIsReady() { return editorReady && inForeground(); }
 
+// A run the editor does not serve, as one with a piped line, would never show
+// the text again: it pays for no copy of it.
 void keepShownAboveLine(const char* bytes, size_t length) {
-    if (lineBegun || shownAboveLost) return;
+    if (!editorReady || lineBegun || shownAboveLost) return;
     if (length > sizeof shownAbove - shownAboveLength) {
         shownAboveLost = true;
         shownAboveLength = 0;
@@ -197,12 +199,11 @@ bool readEditedLine(char* bytes, int32_t capacity) {
     // Ctrl-D ends stdin as the end of a pipe does: the wait for R ends too.
     EditResult result = editUntilDone(&edited, &row, &waitingMask);
     if (result == EDIT_INPUT_ENDED) endInput();
-    TerminalChunk screen = chunkFor(STDOUT_FILENO);
-    if (rowIsDue(&row, &edited)) drawRow(&row, &edited, collectForTerminal, &screen);
-    flushTerminalChunk(&screen);
+    redrawIfDue(&row, &edited);
     // Off before anything else is written: the results, and the wait for R,
     // take no paste brackets.
     endPasteBrackets();
+    TerminalChunk screen = chunkFor(STDOUT_FILENO);
     leaveRow(collectForTerminal, &screen);
     flushTerminalChunk(&screen);
     keepLine(&history, &edited, result);

@@ -17,7 +17,8 @@ bool lineEditorIsReady();
 // Bytes just sent to the terminal's stdout as text, as they were sent, before
 // the line is read: Ctrl-L shows them again above the line under a cleared
 // screen, as the screen was when the line began. What is shown once the line
-// has begun is no longer kept.
+// has begun is no longer kept, nor anything in a run whose line the editor
+// cannot read (startLineEditor not called, or false).
 void keepShownAboveLine(const char* bytes, size_t length);
 
 // Reads one line as readConsoleLine does, edited on the row after the prompt.

@@ -11,13 +11,14 @@ namespace {
 
 constexpr unsigned char control(char letter) { return static_cast<unsigned char>(letter - '@'); }
 
-struct ByteKey {
-    unsigned char byte;
+// A key by its byte, or by the number of ESC [ n ~, and what it does.
+struct CodedKey {
+    int32_t code;
     EditAction action;
 };
 
 // The control keys that act; every other control byte is ignored.
-constexpr ByteKey CONTROL_KEYS[] = {
+constexpr CodedKey CONTROL_KEYS[] = {
     {'\r', ACTION_ENTER},
     {'\n', ACTION_ENTER},
     {DEL, ACTION_BACKSPACE},
@@ -42,7 +43,7 @@ constexpr ByteKey CONTROL_KEYS[] = {
 };
 
 // The final byte of an arrow, Home or End, after ESC [ or ESC O.
-constexpr ByteKey CURSOR_KEYS[] = {
+constexpr CodedKey CURSOR_KEYS[] = {
     {'A', ACTION_PREVIOUS_LINE},
     {'B', ACTION_NEXT_LINE},
     {'D', ACTION_LEFT},
@@ -53,7 +54,7 @@ constexpr ByteKey CURSOR_KEYS[] = {
 
 // Alt with a character, sent as ESC before it: readline's meta keys, in
 // either case.
-constexpr ByteKey ALT_KEYS[] = {
+constexpr CodedKey ALT_KEYS[] = {
     {DEL, ACTION_REMOVE_WORD_BEFORE},
     {control('H'), ACTION_REMOVE_WORD_BEFORE},
     {'b', ACTION_WORD_LEFT},
@@ -68,23 +69,10 @@ constexpr ByteKey ALT_KEYS[] = {
     {'>', ACTION_TYPED_LINE},
 };
 
-template <size_t N>
-EditAction actionOf(const ByteKey (&keys)[N], unsigned char byte) {
-    for (const ByteKey& key : keys) {
-        if (key.byte == byte) return key.action;
-    }
-    return ACTION_IGNORED;
-}
-
 // The number of ESC [ n ~: the editing keys of the VT220 keypad, and the
 // brackets a terminal puts around a paste. Insert, PgUp, PgDn and F5-F12 are
 // ignored.
-struct NumberedKey {
-    int32_t number;
-    EditAction action;
-};
-
-constexpr NumberedKey KEYPAD_KEYS[] = {
+constexpr CodedKey KEYPAD_KEYS[] = {
     {1, ACTION_HOME},
     {7, ACTION_HOME},
     {4, ACTION_END},
@@ -94,9 +82,10 @@ constexpr NumberedKey KEYPAD_KEYS[] = {
     {201, ACTION_PASTE_END},
 };
 
-EditAction keypadAction(int32_t number) {
-    for (const NumberedKey& key : KEYPAD_KEYS) {
-        if (key.number == number) return key.action;
+template <size_t N>
+EditAction actionOf(const CodedKey (&keys)[N], int32_t code) {
+    for (const CodedKey& key : keys) {
+        if (key.code == code) return key.action;
     }
     return ACTION_IGNORED;
 }
@@ -135,7 +124,7 @@ EditAction controlSequenceAction(const unsigned char* bytes, int32_t length) {
         }
     }
     unsigned char final = bytes[length - 1];
-    if (final == '~') return keypadAction(numbers[0]);
+    if (final == '~') return actionOf(KEYPAD_KEYS, numbers[0]);
     if (given > 0 && numbers[0] != 1) return ACTION_IGNORED;
     EditAction action = actionOf(CURSOR_KEYS, final);
     // Up and Down with a modifier are keys of their own: none recalls a line.

@@ -54,7 +54,8 @@ struct EditorRow {
 void startRow(EditorRow* row, int32_t columns, const TerminalCharset* charset, const char* above,
               size_t aboveLength);
 
-// Whether the row no longer shows the line as it is.
+// Whether drawRow has anything to write: the row no longer shows the line as
+// it is, or the bell is due.
 bool rowIsDue(const EditorRow* row, const EditedLine* edited);
 
 // Writes what makes the row show the line as it is, with the cursor in place
