@@ -21,7 +21,7 @@ std::string folder;
 std::string fullFile;  // 1,000 entries
 std::string fileWithRoom;
 
-// A thousand lines as a user would have typed them: expressions of 5 to 40
+// `count` lines as a user would have typed them: expressions of 3 to 26
 // bytes, a tenth of them with Chinese in them, all different.
 std::string entries(int count) {
     std::string file;

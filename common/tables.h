@@ -9,8 +9,9 @@
 extern char inputLine[MAX_LINE];
 
 // The token table. Written only by the scanner: tokens[0] to tokens[tokenCount-1]
-// in line order, every entry from tokenCount on all-zero. The evaluator relies on
-// that zero entry after the last token.
+// in line order, every entry from tokenCount on all-zero. The evaluator reads no
+// entry past the last token: a '*' or '/' that ends the table takes the number 0
+// of a cleared entry, as if it had read the one after it.
 extern Token tokens[MAX_TOKENS];
 extern int32_t tokenCount;
 

@@ -3,7 +3,6 @@
 #include <string.h>
 
 #include "console/console.h"
-#include "frontend/catalogue.h"
 #include "frontend/results_text.h"
 
 namespace {

@@ -64,12 +64,20 @@ bool refuseMissingOperand(int32_t c) {
     return refuse(REFUSAL_UNKNOWN_CHARACTER, position);
 }
 
+// Whether the operand that ends before `position`, blanks skipped, is a
+// number: every other operand ends with its closing bracket.
+bool followsNumber() {
+    int32_t end = position;
+    while (end > 0 && isBlank(line[end - 1])) end--;
+    return end > 0 && isDigit(line[end - 1]);
+}
+
 // Right after an operand, where an operator or the end of what holds it
 // should be, `c` stands instead: the end of the line or a closing bracket
 // that does not end the bracket opened at `opening` (END_OF_LINE: none).
-bool refuseAfterOperand(int32_t c, bool lastWasNumber, int32_t opening) {
+bool refuseAfterOperand(int32_t c, int32_t opening) {
     if (c == END_OF_LINE) return refuse(REFUSAL_UNCLOSED_BRACKET, opening);
-    if (startsWith(c, isDigit) && lastWasNumber) return refuse(REFUSAL_NUMBERS_SIDE_BY_SIDE, position);
+    if (startsWith(c, isDigit) && followsNumber()) return refuse(REFUSAL_NUMBERS_SIDE_BY_SIDE, position);
     if (startsWith(c, isDigit) || startsWith(c, isOpeningBracket)) {
         return refuse(REFUSAL_OPERATOR_MISSING, position);
     }
@@ -100,10 +108,10 @@ bool divide(Value left, Value right, int32_t at, Value* result) {
     return true;
 }
 
-bool expression(Value* value, bool* lastWasNumber);
+bool expression(Value* value);
 
 // number: a run of digits.
-bool number(Value* value, bool* lastWasNumber) {
+bool number(Value* value) {
     int32_t start = position;
     if (!countToken(start)) return false;
     int64_t number = 0;
@@ -114,12 +122,11 @@ bool number(Value* value, bool* lastWasNumber) {
         }
     }
     *value = Value{number, start};
-    *lastWasNumber = true;
     return true;
 }
 
 // factor: an expression in brackets of one kind, not empty.
-bool bracketed(Value* value, bool* lastWasNumber) {
+bool bracketed(Value* value) {
     int32_t opening = position;
     int32_t kind = line[position];
     position++;
@@ -127,31 +134,30 @@ bool bracketed(Value* value, bool* lastWasNumber) {
     if (startsWith(nextToken(), isClosingBracket)) return refuse(REFUSAL_EMPTY_BRACKETS, opening);
     // Called right after the bracket, blanks not skipped: "( -5)" has no leading minus.
     position = opening + 1;
-    if (!expression(value, lastWasNumber)) return false;
+    if (!expression(value)) return false;
     int32_t c = nextToken();
-    if (c != closingOf(kind)) return refuseAfterOperand(c, *lastWasNumber, opening);
+    if (c != closingOf(kind)) return refuseAfterOperand(c, opening);
     position++;
-    *lastWasNumber = false;
     return countToken(position - 1);
 }
 
 // factor: a number or an expression in brackets.
-bool factor(Value* value, bool* lastWasNumber) {
+bool factor(Value* value) {
     int32_t c = nextToken();
-    if (startsWith(c, isDigit)) return number(value, lastWasNumber);
-    if (startsWith(c, isOpeningBracket)) return bracketed(value, lastWasNumber);
+    if (startsWith(c, isDigit)) return number(value);
+    if (startsWith(c, isOpeningBracket)) return bracketed(value);
     return refuseMissingOperand(c);
 }
 
 // term: factors joined by '*' and '/', from left to right.
-bool term(Value* value, bool* lastWasNumber) {
+bool term(Value* value) {
     Value left;
-    if (!factor(&left, lastWasNumber)) return false;
+    if (!factor(&left)) return false;
     for (int32_t op = nextToken(); op == '*' || op == '/'; op = nextToken()) {
         int32_t at = position;
         position++;
         Value right;
-        if (!countToken(at) || !factor(&right, lastWasNumber)) return false;
+        if (!countToken(at) || !factor(&right)) return false;
         bool made = op == '*' ? combine(left, op, right, at, &left) : divide(left, right, at, &left);
         if (!made) return false;
     }
@@ -162,25 +168,25 @@ bool term(Value* value, bool* lastWasNumber) {
 // expression: terms joined by '+' and '-', from left to right. Called with
 // `position` right at the start of the line or right after an opening
 // bracket, where a '-' stands for "0-".
-bool expression(Value* value, bool* lastWasNumber) {
+bool expression(Value* value) {
     Value left;
     if (position < lineLength && line[position] == '-') {
         int32_t minus = position;
         position++;
         Value right;
         // The inserted 0, then the '-'.
-        if (!countToken(minus) || !countToken(minus) || !term(&right, lastWasNumber) ||
+        if (!countToken(minus) || !countToken(minus) || !term(&right) ||
             !combine(Value{0, minus}, '-', right, minus, &left)) {
             return false;
         }
-    } else if (!term(&left, lastWasNumber)) {
+    } else if (!term(&left)) {
         return false;
     }
     for (int32_t op = nextToken(); op == '+' || op == '-'; op = nextToken()) {
         int32_t at = position;
         position++;
         Value right;
-        if (!countToken(at) || !term(&right, lastWasNumber) || !combine(left, op, right, at, &left)) {
+        if (!countToken(at) || !term(&right) || !combine(left, op, right, at, &left)) {
             return false;
         }
     }
@@ -199,11 +205,10 @@ LineCheck checkLine(const char* text, int32_t length, bool cut) {
     if (nextToken() == END_OF_LINE) return LineCheck{REFUSAL_EMPTY, 0, 0};
     position = 0;
     Value value;
-    bool lastWasNumber = false;
-    if (!expression(&value, &lastWasNumber)) return verdict;
+    if (!expression(&value)) return verdict;
     int32_t c = nextToken();
     if (c != END_OF_LINE) {
-        refuseAfterOperand(c, lastWasNumber, END_OF_LINE);
+        refuseAfterOperand(c, END_OF_LINE);
         return verdict;
     }
     if (!fits32(value.number)) return LineCheck{REFUSAL_RESULT_TOO_WIDE, value.madeAt, 0};

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "common/token.h"
 #include "scanner/checker.h"
 #include "support/gbk.h"
 #include "support/repeated.h"

@@ -25,6 +25,8 @@ namespace {
 
 uint32_t wrap(int64_t value) { return static_cast<uint32_t>(value); }
 
+bool isDigitByte(char c) { return c >= '0' && c <= '9'; }
+
 // The line's text as both references read it: tokens with blanks between.
 struct TextCursor {
     const std::string& text;
@@ -39,10 +41,10 @@ struct TextCursor {
         position++;
         return c;
     }
-    bool atDigit() { return peek() >= '0' && peek() <= '9'; }
+    bool atDigit() { return isDigitByte(peek()); }
     // The next digit of a number, or -1 where the number ends.
     int nextDigit() {
-        if (position >= text.size() || text[position] < '0' || text[position] > '9') return -1;
+        if (position >= text.size() || !isDigitByte(text[position])) return -1;
         return text[position++] - '0';
     }
 };
@@ -311,8 +313,6 @@ std::vector<size_t> positionsOf(const std::string& line, const std::string& byte
     }
     return positions;
 }
-
-bool isDigitByte(char c) { return c >= '0' && c <= '9'; }
 
 // The byte before `at`, blanks skipped; 0 at the start.
 char byteBefore(const std::string& line, size_t at) {
