@@ -74,25 +74,6 @@ void collect(const char* bytes, size_t length, void* context) {
     outgoing->length += static_cast<int>(length);
 }
 
-}  // namespace
-
-// Asked for in UTF-16: the ANSI form would be in the system's code page, not
-// GBK.
-const char* lastErrorText() {
-    constexpr DWORD REASON_CAPACITY = 256;  // UTF-16 units
-    wchar_t wide[REASON_CAPACITY];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                  GetLastError(), 0, wide, REASON_CAPACITY, nullptr);
-    while (length > 0 && (wide[length - 1] == L'\n' || wide[length - 1] == L'\r')) length--;
-    if (length == 0) return "the console refused the text";
-    static char text[gbkFromWideCapacity(REASON_CAPACITY) + 1];
-    WideSplit split = {};
-    text[gbkFromWide(&split, wide, length, text)] = '\0';
-    return text;
-}
-
-namespace {
-
 // After a failed _write: whether its pipe has no reader left. The C
 // runtime does not say so in errno everywhere (wine's gives EINVAL, with
 // ERROR_PIPE_NOT_CONNECTED); the system's own error does.
@@ -126,6 +107,21 @@ bool writeToStream(OutputStream* stream, const char* text, int32_t length, const
 }
 
 }  // namespace
+
+// Asked for in UTF-16: the ANSI form would be in the system's code page, not
+// GBK.
+const char* lastErrorText() {
+    constexpr DWORD REASON_CAPACITY = 256;  // UTF-16 units
+    wchar_t wide[REASON_CAPACITY];
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                  GetLastError(), 0, wide, REASON_CAPACITY, nullptr);
+    while (length > 0 && (wide[length - 1] == L'\n' || wide[length - 1] == L'\r')) length--;
+    if (length == 0) return "the console refused the text";
+    static char text[gbkFromWideCapacity(REASON_CAPACITY) + 1];
+    WideSplit split = {};
+    text[gbkFromWide(&split, wide, length, text)] = '\0';
+    return text;
+}
 
 HANDLE startConsoleOutput() {
     startStream(&standardOutput);

@@ -75,15 +75,21 @@ expect_stripped() {
     fail "$program is not stripped: $(grep -oE '\.(symtab|comment|debug_[a-z]+) ' <<<"$sections" | tr '\n' ' ')"
 }
 
+# Makes the zh_CN.UTF-8 locale in $scratch/locales, for LOCPATH, once;
+# false when localedef cannot (it may warn and still make it).
+make_chinese_locale() {
+  mkdir -p "$scratch/locales"
+  [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ] ||
+    localedef -i zh_CN -f UTF-8 "$scratch/locales/zh_CN.UTF-8" >/dev/null 2>&1 || true
+  [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ]
+}
+
 # Runs `program` with an expression it refuses, in the zh_CN.UTF-8 locale
 # (made here) and with its catalogue in `localedir`, and checks that the
 # refusal is in Chinese.
 expect_refuses_in_chinese() {
   local program=$1 localedir=$2
-  mkdir -p "$scratch/locales"
-  [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ] ||
-    localedef -i zh_CN -f UTF-8 "$scratch/locales/zh_CN.UTF-8" >/dev/null 2>&1 || true
-  [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ] || fail "localedef cannot make zh_CN.UTF-8"
+  make_chinese_locale || fail "localedef cannot make zh_CN.UTF-8"
   printf '%s\n' 'kestrune: 两个数相邻，中间缺少运算符' '  1 2' '    ^' >"$scratch/expected-refusal"
   local status=0
   LC_ALL=zh_CN.UTF-8 LANGUAGE= LOCPATH="$scratch/locales" KESTRUNE_LOCALEDIR="$localedir" \

@@ -11,9 +11,7 @@ section=${3:-EXAMPLES}
 needs groff iconv preconv
 if [ $# -ge 4 ]; then
   needs localedef
-  mkdir -p "$scratch/locales"
-  localedef -i zh_CN -f UTF-8 "$scratch/locales/zh_CN.UTF-8" >/dev/null 2>&1 ||
-    [ -f "$scratch/locales/zh_CN.UTF-8/LC_CTYPE" ] || { echo "skipped: localedef cannot make zh_CN.UTF-8"; exit "$SKIPPED"; }
+  make_chinese_locale || { echo "skipped: localedef cannot make zh_CN.UTF-8"; exit "$SKIPPED"; }
   export LC_ALL=zh_CN.UTF-8 LOCPATH=$scratch/locales KESTRUNE_LOCALEDIR=$4 LANGUAGE=
 fi
 
