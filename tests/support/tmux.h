@@ -50,7 +50,9 @@ struct Terminal {
 // runs it, and a test that wants one names its own.
 
 // Starts a fresh tmux server with a shell (no line editing, so that the
-// shell leaves the terminal's settings alone) in a 100x30 pane.
+// shell leaves the terminal's settings alone) in a 100x30 pane. The shell
+// keeps no history file either (HISTFILE empty): the commands the tests type
+// stay out of the user's ~/.bash_history.
 Terminal startTerminal(const std::string& name);
 // Starts a fresh tmux server whose one 100x30 pane runs `words` itself, with
 // no shell between: the program leads the pane's session, and its process
