@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/gbk_text.h"
 #include "console/input_buffer.h"
 #include "console/line_store.h"
 #include "console/platform.h"

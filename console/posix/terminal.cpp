@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "common/messages.h"
-#include "console/console.h"
 #include "console/posix/terminal_record.h"
 #include "console/stream_failure.h"
 
