@@ -160,12 +160,13 @@ void startConsole() {
 }
 
 // The argument form writes ASCII to stdout and notices to stderr, and
-// touches nothing of the terminal's settings.
+// touches nothing of the terminal's settings. Its character set is decided
+// where it is first needed: as the arguments are read, or at the first text
+// shown on a terminal.
 void startPlainConsole() {
     ignoreBrokenPipes();
     ignoreFileSizeLimit();
     recordStreams();
-    if (terminalRecord()->outputIsTerminal) recordCharset();
     startOutputStreams();
 }
 
