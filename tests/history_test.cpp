@@ -3,7 +3,6 @@
 // and a run adding while another replaces the file.
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -255,7 +255,6 @@ Plumbing withoutStdin() {
 }
 
 TEST(FailedInput, EndsWithStatus1AndTheReasonAfterTheBanner) {
-    const std::string cannotRead = "kestrune: cannot read the input: ";
     struct FailedInputCase {
         std::string name;
         Plumbing plumbing;
@@ -266,9 +265,9 @@ TEST(FailedInput, EndsWithStatus1AndTheReasonAfterTheBanner) {
         std::string windowsErrors;
     };
     const FailedInputCase cases[] = {
-        {"a directory", inputFrom("/"), cannotRead + "Is a directory\n", cannotRead + "Invalid argument\n"},
-        {"a closed stdin", withoutStdin(), cannotRead + "Bad file descriptor\n",
-         cannotRead + "Invalid argument\n"},
+        {"a directory", inputFrom("/"), CANNOT_READ + "Is a directory\n", CANNOT_READ + "Invalid argument\n"},
+        {"a closed stdin", withoutStdin(), CANNOT_READ + "Bad file descriptor\n",
+         CANNOT_READ + "Invalid argument\n"},
     };
     for (const FailedInputCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -293,7 +292,6 @@ struct FailedOutputCase {
     std::string errors;  // what it says on stderr
 };
 
-const std::string CANNOT_WRITE = "kestrune: cannot write the output: ";
 constexpr int KILLED_BY_SIGPIPE = 128 + SIGPIPE;
 
 Plumbing outputTo(const std::string& path) {

@@ -141,9 +141,6 @@ TEST(TerminalBytes, GoesOnWhenAnIgnoredSignalArrives) {
     }
 }
 
-const std::string CANNOT_WRITE = "kestrune: cannot write the output: ";
-const std::string CANNOT_READ = "kestrune: cannot read the input: ";
-
 TEST(TerminalBytes, HandsTheTerminalBackAndSaysWhyWhenStdoutFails) {
     struct FailedOutputCase {
         std::string name;

@@ -19,7 +19,7 @@ constexpr char ASCII_CODESET[] = "ANSI_X3.4-1968";
 bool isConverter(iconv_t converter) { return converter != reinterpret_cast<iconv_t>(-1); }
 
 void emitEncoded(Transcoder* transcoder, char* character, EmitBytes emit, void* context) {
-    char encoded[16];
+    char encoded[MOST_BYTES_PER_CHARACTER];
     char* in = character;
     size_t inLeft = PIVOT_WIDTH;
     char* out = encoded;

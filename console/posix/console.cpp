@@ -91,8 +91,13 @@ void emitToTerminal(const char* character, size_t length, void* context) {
     }
 }
 
-// Both streams' text is converted through the terminal's converter.
-void startOutputStreams() {
+// What both consoles start with: a write that fails must not end the
+// program by a signal, the standard streams are looked at, and both output
+// streams' text is converted through the terminal's converter.
+void startStandardStreams() {
+    ignoreBrokenPipes();
+    ignoreFileSizeLimit();
+    recordStreams();
     const Converter* toTerminal = &terminalRecord()->charset.toTerminal;
     standardOutput.transcoder = transcoderThrough(toTerminal);
     standardError.transcoder = transcoderThrough(toTerminal);
@@ -143,12 +148,9 @@ void sendControl(const char* sequence) {
 // Pipes and files get the program's bytes as they are: the locale is asked,
 // and iconv opened, only for a terminal.
 void startConsole() {
-    ignoreBrokenPipes();
-    ignoreFileSizeLimit();
-    recordStreams();
+    startStandardStreams();
     const TerminalRecord* terminal = terminalRecord();
     if (terminal->inputIsTerminal || terminal->outputIsTerminal) recordCharset();
-    startOutputStreams();
     // A dumb terminal keeps its own canonical mode: it may not know the
     // editor's control sequences.
     if (terminal->inputIsTerminal && takesControlSequences(terminal)) startLineEditor();
@@ -160,14 +162,10 @@ void startConsole() {
 }
 
 // The argument form writes ASCII to stdout and notices to stderr, and
-// touches nothing of the terminal's settings.
-void startPlainConsole() {
-    ignoreBrokenPipes();
-    ignoreFileSizeLimit();
-    recordStreams();
-    if (terminalRecord()->outputIsTerminal) recordCharset();
-    startOutputStreams();
-}
+// touches nothing of the terminal's settings. Its character set is decided
+// where it is first needed: as the arguments are read, or at the first text
+// shown on a terminal.
+void startPlainConsole() { startStandardStreams(); }
 
 void writeConsoleText(const char* text, int32_t length) {
     int error = writeToStream(&standardOutput, text, length);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include "console/console.h"
-#include "console/gbk_text.h"
 #include "console/input_buffer.h"
 #include "console/line_store.h"
 #include "console/platform.h"
@@ -63,7 +62,7 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
         if (count >= 0) return static_cast<int32_t>(count);
         if (errno == EINTR) {
             // Stopped and continued, perhaps in the background.
-            if (readsTerminal()) waitForForeground();
+            waitForForeground();
             continue;
         }
         // A stdin left non-blocking by another program has nothing yet: that
@@ -81,7 +80,7 @@ int32_t readStdin(unsigned char* into, int32_t capacity) {
 // and brought to the foreground by `fg` edits from then on.
 bool readConsoleLine(char* bytes, int32_t capacity) {
     if (capacity <= 0) return false;
-    if (readsTerminal()) waitForForeground();
+    waitForForeground();
     if (lineEditorIsReady()) return readEditedLine(bytes, capacity);
     LineStore line = startLine(bytes, capacity);
     if (!readsTerminal()) {
@@ -95,7 +94,7 @@ bool readConsoleLine(char* bytes, int32_t capacity) {
 }
 
 int32_t readConsoleKey() {
-    if (readsTerminal()) waitForForeground();
+    waitForForeground();
     enterKeyMode();
     return readsTerminal() ? readTerminalKey() : readByteKey();
 }

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include "common/messages.h"
-#include "console/console.h"
 #include "console/posix/terminal_record.h"
 #include "console/stream_failure.h"
 
@@ -357,11 +356,12 @@ void endPasteBrackets() {
 }
 
 void waitForForeground() {
+    if (!settingsSaved) return;  // stdin is no terminal: there is no foreground to wait for
     for (;;) {
         pid_t foreground = tcgetpgrp(STDIN_FILENO);
         // A terminal that is not the program's controlling one has no
         // foreground group for it: nothing to wait for.
-        if (!settingsSaved || foreground <= 0 || foreground == getpgrp()) return;
+        if (foreground <= 0 || foreground == getpgrp()) return;
         // The editor blocks SIGCONT outside its waits; here it must come
         // through to say the stop is over.
         sigset_t continuing, previous;

@@ -37,10 +37,10 @@ void startPasteBrackets();
 void endPasteBrackets();
 
 // In the background of its terminal, the program stops as a read would stop
-// it (SIGTTIN) until it is continued in the foreground. Returns at once in
-// the foreground, and where it cannot stop (SIGTTIN ignored, an orphaned
-// process group); a read then fails there (EIO), which ends the program as
-// any failed read.
+// it (SIGTTIN) until it is continued in the foreground. Returns at once where
+// stdin is no terminal, in the foreground, and where it cannot stop (SIGTTIN
+// ignored, an orphaned process group); a read then fails there (EIO), which
+// ends the program as any failed read.
 void waitForForeground();
 
 // A reader that goes away must not kill the program before it has handed the

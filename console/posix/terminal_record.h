@@ -26,9 +26,10 @@ void recordStreams();
 
 // Decides the terminal's character set, from the locale, and opens the
 // converters between it and GBK; where the locale names none, it is UTF-8.
-// The console asks for it as it starts when stdin or stdout is a terminal,
-// as it reads the arguments, and before it shows anything on a terminal.
-// Once decided it stays: a later call changes nothing.
+// The dialogue's console asks for it as it starts when stdin or stdout is a
+// terminal, for the editor, the keys, the clear and the title; and every
+// console as it reads the arguments and before it shows anything on a
+// terminal. Once decided it stays: a later call changes nothing.
 void recordCharset();
 
 // Whether stdout is a terminal that acts on the console's control sequences.

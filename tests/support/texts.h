@@ -27,6 +27,12 @@ inline const std::string PROCESSED_LABEL = u8"处理后算式：";
 inline const std::string RESULT_LABEL = u8"计算结果：";
 inline const std::string FINISHED = u8"按R结束...";
 
+// The start of the line on stderr that says why the program ended when its
+// output or its input failed; the system's words for the error and a newline
+// follow.
+inline const std::string CANNOT_WRITE = "kestrune: cannot write the output: ";
+inline const std::string CANNOT_READ = "kestrune: cannot read the input: ";
+
 // Everything the dialogue writes once the line is read: the notices, the line
 // as typed, the expression as processed, its value, and the instruction to
 // press R. The newline before the line as typed ends the last notice.

@@ -100,7 +100,7 @@ Terminal startTerminal(const std::string& name) {
     Terminal terminal;
     terminal.socket = "kestrune-test-" + name + "-" + std::to_string(getpid());
     terminal.tmux({"new-session", "-d", "-s", "test", "-x", "100", "-y", "30",
-                   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' KESTRUNE_HISTORY= "
+                   "env LANG=C.UTF-8 LC_ALL=C.UTF-8 PS1='$ ' KESTRUNE_HISTORY= HISTFILE= "
                    "bash --norc --noprofile --noediting -i"});
     terminal.tty = withoutNewline(terminal.tmux({"display-message", "-p", "-t", "test", "#{pane_tty}"}));
     terminal.waitFor("$");
@@ -112,7 +112,7 @@ Terminal startTerminalRunning(const std::string& name, const std::vector<std::st
     terminal.socket = "kestrune-test-" + name + "-" + std::to_string(getpid());
     // Given as several words, the command is run as it is, not by a shell.
     std::vector<std::string> arguments = {"new-session", "-d", "-s", "test", "-x", "100", "-y", "30",
-                                          "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8"};
+                                          "env", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "KESTRUNE_HISTORY="};
     arguments.insert(arguments.end(), words.begin(), words.end());
     arguments.insert(arguments.end(), {";", "set-option", "-t", "test", "remain-on-exit", "on"});
     terminal.tmux(arguments);

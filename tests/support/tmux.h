@@ -45,11 +45,14 @@ struct Terminal {
     bool commandEnded() const;
 };
 
+// Both start the pane with the calculator's history off (KESTRUNE_HISTORY
+// set to the empty string): no test reads or writes the history of whoever
+// runs it, and a test that wants one names its own.
+
 // Starts a fresh tmux server with a shell (no line editing, so that the
 // shell leaves the terminal's settings alone) in a 100x30 pane. The shell
-// turns the calculator's history off (KESTRUNE_HISTORY set to the empty
-// string): no test reads or writes the history of whoever runs it, and a
-// test that wants one names its own.
+// keeps no history file either (HISTFILE empty): the commands the tests type
+// stay out of the user's ~/.bash_history.
 Terminal startTerminal(const std::string& name);
 // Starts a fresh tmux server whose one 100x30 pane runs `words` itself, with
 // no shell between: the program leads the pane's session, and its process
